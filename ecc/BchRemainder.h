@@ -1,0 +1,220 @@
+// Table-driven remainder of a binary polynomial division: the engine under every BCH encoder here.
+//
+// For a generator g(x) of degree R over GF(2) it keeps r(x), degree < R, while message bits are
+// shifted in: each bit b turns r into (r(x)·x + b·x^R) mod g(x), so after a whole message m(x)
+// the state is m(x)·x^R mod g(x), the systematic parity.
+//
+// State: W = ceil(R / 64) words holding r(x) left-aligned, "MSB form": bit 63 of word 0 is the
+// coefficient of x^(R-1), the 64·W - R lowest bits of the last word stay 0. Read as big-endian
+// bytes this is the parity highest coefficient first. The "reflected form" (REFL) holds every word
+// bit-reversed, so that bit 0 of word 0 is x^(R-1); it serves the codes whose bit stream takes each
+// byte least significant bit first, which then needs no bit reversal of the data.
+//
+// Tables: S slices of 256 entries of W words. In MSB form slice s, entry b is
+// b(x)·x^(R + 8(S-1-s)) mod g(x) (bit k of b the coefficient of x^k); the reflected form stores
+// entry b' = rev8(b) with each word bit-reversed. One step takes S data bytes (8·S bits) at once:
+// the top 8·S state bits plus the data give S table indexes; the rest of the state moves up by
+// 8·S bits. The last slice doubles as the one-byte table for the odd bytes at the ends.
+//
+// Multi-byte values are assembled byte by byte: nothing depends on the host's byte order.
+#ifndef ECC_BCHREMAINDER_H
+#define ECC_BCHREMAINDER_H
+
+#include <cstddef>
+
+#include "basetypes.h"
+
+namespace bchdiv {
+
+constexpr unsigned WordsFor(unsigned bits) { return (bits + 63) / 64; }
+
+constexpr u8 Rev8(u32 v) {
+  v = ((v & 0xF0) >> 4) | ((v & 0x0F) << 4);
+  v = ((v & 0xCC) >> 2) | ((v & 0x33) << 2);
+  v = ((v & 0xAA) >> 1) | ((v & 0x55) << 1);
+  return u8(v);
+}
+
+constexpr u64 Rev64(u64 v) {
+  v = ((v >> 1) & 0x5555555555555555ull) | ((v & 0x5555555555555555ull) << 1);
+  v = ((v >> 2) & 0x3333333333333333ull) | ((v & 0x3333333333333333ull) << 2);
+  v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((v & 0x0F0F0F0F0F0F0F0Full) << 4);
+  v = ((v >> 8) & 0x00FF00FF00FF00FFull) | ((v & 0x00FF00FF00FF00FFull) << 8);
+  v = ((v >> 16) & 0x0000FFFF0000FFFFull) | ((v & 0x0000FFFF0000FFFFull) << 16);
+  return (v >> 32) | (v << 32);
+}
+
+// n bytes (n <= 8), the first in the most significant position.
+inline u64 LoadBe(const u8* p, unsigned n) {
+  u64 v = 0;
+  for (unsigned i = 0; i < n; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+// n bytes (n <= 8), the first in the least significant position.
+inline u64 LoadLe(const u8* p, unsigned n) {
+  u64 v = 0;
+  for (unsigned i = 0; i < n; ++i) v |= u64(p[i]) << (8 * i);
+  return v;
+}
+
+// Default group loads: the first data bit at the state's high end (MSB form: byte MSB first;
+// reflected form: byte LSB first).
+template <unsigned S, bool REFL>
+struct PlainLoad {
+  u64 operator()(const u8* p) const { return REFL ? LoadLe(p, S) : LoadBe(p, S); }
+};
+
+template <unsigned S, bool REFL>
+class Divider {
+  static_assert(S == 1 || S == 2 || S == 4 || S == 8, "slices of 1, 2, 4 or 8 bytes");
+
+ public:
+  static constexpr size_t TableWords(unsigned w) { return size_t(S) * 256 * w; }
+
+  // gen: the coefficients of g(x) below x^R in MSB form (w words).
+  static void TablesBuild(u64* tab, unsigned w, const u64* gen) {
+    u64* last = Entry(tab, w, S - 1, 0);
+    for (unsigned i = 0; i < w; ++i) last[i] = 0;
+    for (unsigned i = 0; i < w; ++i) last[w + i] = gen[i];
+    for (unsigned b = 2; b < 256; b <<= 1) {
+      u64* e = last + size_t(b) * w;
+      const u64* h = last + size_t(b / 2) * w;
+      for (unsigned i = 0; i < w; ++i) e[i] = h[i];
+      MsbMulX(e, w, gen);
+    }
+    for (unsigned b = 3; b < 256; ++b) {
+      if (!(b & (b - 1))) continue;
+      u64* e = last + size_t(b) * w;
+      const u64* lo = last + size_t(b & (0u - b)) * w;
+      const u64* hi = last + size_t(b & (b - 1)) * w;
+      for (unsigned i = 0; i < w; ++i) e[i] = lo[i] ^ hi[i];
+    }
+    for (int s = int(S) - 2; s >= 0; --s) {
+      for (unsigned b = 0; b < 256; ++b) {
+        u64* e = Entry(tab, w, unsigned(s), b);
+        const u64* up = Entry(tab, w, unsigned(s) + 1, b);
+        const u64* t = Entry(tab, w, S - 1, unsigned(up[0] >> 56));
+        for (unsigned i = 0; i + 1 < w; ++i) e[i] = ((up[i] << 8) | (up[i + 1] >> 56)) ^ t[i];
+        e[w - 1] = (up[w - 1] << 8) ^ t[w - 1];
+      }
+    }
+    if (REFL) {
+      for (unsigned s = 0; s < S; ++s) {
+        for (unsigned b = 0; b < 256; ++b) {
+          unsigned rb = Rev8(b);
+          if (rb < b) continue;
+          u64* e = Entry(tab, w, s, b);
+          u64* f = Entry(tab, w, s, rb);
+          for (unsigned i = 0; i < w; ++i) {
+            u64 x = Rev64(e[i]);
+            e[i] = Rev64(f[i]);
+            f[i] = x;
+          }
+        }
+      }
+    }
+  }
+
+  // Shifts len bytes into the state; every whole group goes through load, the odd bytes at the
+  // end one by one in the group's bit order.
+  template <class LOAD = PlainLoad<S, REFL>>
+  static void Feed(const u64* tab, u64* st, unsigned w, const u8* p, size_t len, LOAD load = LOAD()) {
+    switch (w) {
+      case 1: return Run<1>(tab, st, 1, p, len, load);
+      case 2: return Run<2>(tab, st, 2, p, len, load);
+      case 3: return Run<3>(tab, st, 3, p, len, load);
+      case 4: return Run<4>(tab, st, 4, p, len, load);
+      default: return Run<0>(tab, st, w, p, len, load);
+    }
+  }
+
+  // One byte; rev = the byte enters in the opposite bit order of the state's form.
+  static void ByteFeed(const u64* tab, u64* st, unsigned w, u8 d, bool rev) {
+    if (rev) d = Rev8(d);
+    const u64* t;
+    if (REFL) {
+      t = Entry(tab, w, S - 1, unsigned((st[0] & 0xFF) ^ d));
+      for (unsigned i = 0; i + 1 < w; ++i) st[i] = ((st[i] >> 8) | (st[i + 1] << 56)) ^ t[i];
+      st[w - 1] = (st[w - 1] >> 8) ^ t[w - 1];
+    } else {
+      t = Entry(tab, w, S - 1, unsigned((st[0] >> 56) ^ d));
+      for (unsigned i = 0; i + 1 < w; ++i) st[i] = ((st[i] << 8) | (st[i + 1] >> 56)) ^ t[i];
+      st[w - 1] = (st[w - 1] << 8) ^ t[w - 1];
+    }
+  }
+
+  // One zero message bit: r(x)·x mod g(x).
+  static void ZeroBitFeed(const u64* tab, u64* st, unsigned w) {
+    if (REFL) {
+      const u64* g = Entry(tab, w, S - 1, 0x80);
+      bool carry = st[0] & 1;
+      for (unsigned i = 0; i + 1 < w; ++i) st[i] = (st[i] >> 1) | (st[i + 1] << 63);
+      st[w - 1] >>= 1;
+      if (carry)
+        for (unsigned i = 0; i < w; ++i) st[i] ^= g[i];
+    } else {
+      MsbMulX(st, w, Entry(tab, w, S - 1, 1));
+    }
+  }
+
+  // The state in MSB form (a reflected state is converted in place).
+  static void MsbForm(u64* st, unsigned w) {
+    if (REFL)
+      for (unsigned i = 0; i < w; ++i) st[i] = Rev64(st[i]);
+  }
+
+ private:
+  static u64* Entry(u64* tab, unsigned w, unsigned s, unsigned b) { return tab + (size_t(s) * 256 + b) * w; }
+  static const u64* Entry(const u64* tab, unsigned w, unsigned s, unsigned b) {
+    return tab + (size_t(s) * 256 + b) * w;
+  }
+
+  static void MsbMulX(u64* st, unsigned w, const u64* g) {
+    bool carry = st[0] >> 63;
+    for (unsigned i = 0; i + 1 < w; ++i) st[i] = (st[i] << 1) | (st[i + 1] >> 63);
+    st[w - 1] <<= 1;
+    if (carry)
+      for (unsigned i = 0; i < w; ++i) st[i] ^= g[i];
+  }
+
+  // WC: the word count when known at compile time, else 0 and w gives it.
+  template <unsigned WC, class LOAD>
+  static void Run(const u64* tab, u64* st, unsigned wr, const u8* p, size_t len, LOAD& load) {
+    const unsigned w = WC ? WC : wr;
+    constexpr unsigned BITS = 8 * S;
+    for (; len >= S; len -= S, p += S) {
+      u64 v;
+      if (REFL) {
+        v = (BITS == 64 ? st[0] : st[0] & ((u64(1) << (BITS % 64)) - 1)) ^ load(p);
+        if (BITS == 64) {
+          for (unsigned i = 0; i + 1 < w; ++i) st[i] = st[i + 1];
+        } else {
+          for (unsigned i = 0; i + 1 < w; ++i) st[i] = (st[i] >> (BITS % 64)) | (st[i + 1] << ((64 - BITS) % 64));
+        }
+        st[w - 1] = BITS == 64 ? 0 : st[w - 1] >> (BITS % 64);
+        for (unsigned s = 0; s < S; ++s) {
+          const u64* t = tab + (size_t(s) * 256 + ((v >> (8 * s)) & 0xFF)) * w;
+          for (unsigned i = 0; i < w; ++i) st[i] ^= t[i];
+        }
+      } else {
+        v = (st[0] >> ((64 - BITS) % 64)) ^ load(p);
+        if (BITS == 64) {
+          for (unsigned i = 0; i + 1 < w; ++i) st[i] = st[i + 1];
+        } else {
+          for (unsigned i = 0; i + 1 < w; ++i) st[i] = (st[i] << (BITS % 64)) | (st[i + 1] >> ((64 - BITS) % 64));
+        }
+        st[w - 1] = BITS == 64 ? 0 : st[w - 1] << (BITS % 64);
+        for (unsigned s = 0; s < S; ++s) {
+          const u64* t = tab + (size_t(s) * 256 + ((v >> (8 * (S - 1 - s))) & 0xFF)) * w;
+          for (unsigned i = 0; i < w; ++i) st[i] ^= t[i];
+        }
+      }
+    }
+    for (; len; --len, ++p) ByteFeed(tab, st, w, *p, false);
+  }
+};
+
+}  // namespace bchdiv
+
+#endif
