@@ -1,7 +1,14 @@
 # Test executables link the module's code statically: every object library of the module (so each
 # scheme's registration runs) and the programmer stand-in. One CTest test per executable keeps the
 # cross build's emulator start-ups few.
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  # GoogleTest built from source for the target.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+else()
+  find_package(GTest REQUIRED)
+endif()
 
 # Subdirectories of the module append their object library here.
 define_property(GLOBAL PROPERTY NANDALG_MODULE_LIBS BRIEF_DOCS "module object libraries" FULL_DOCS "x")

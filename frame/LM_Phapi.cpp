@@ -342,6 +342,8 @@ void LM_Phapi::ResetForTest() {
   SocketFailStatusClear();
 }
 
+void LM_Phapi::ScratchFillForTest(u8 pattern) { std::memset(PsHeapBuff, pattern, sizeof PsHeapBuff); }
+
 u32 ExcErrorMsg(u32 code, u16 line, const char* file, const char* message) {
   if (!LM_Phapi::m_initialized) LM_Phapi::Initialize();
   return LM_Phapi::ExceptionThrow(code, line, file, message);

@@ -102,6 +102,8 @@ class LM_Phapi {
   // Back to the state of a freshly loaded module (no firmware, no live scratch block). For the
   // module's own tests, which load the module once and run many cases.
   static void ResetForTest();
+  // Fills the whole scratch buffer, so that a member a constructor forgot shows in a test.
+  static void ScratchFillForTest(u8 pattern);
 
   static FlashProgAPI* m_flashapi_p;
   static u8 m_initialized;
