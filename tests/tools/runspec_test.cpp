@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "RunSpec.h"
+
+namespace {
+
+using progsim::UsageError;
+
+TEST(RunSpec, Numbers) {
+  const struct {
+    const char* text;
+    bool ok;
+    u32 value;
+  } rows[] = {{"0", true, 0},         {"181", true, 181},   {"0x10", true, 16},        {"0XfF", true, 255},
+              {"4294967295", true, 0xFFFFFFFF}, {"4294967296", false, 0}, {"-1", false, 0}, {"0x", false, 0},
+              {"12a", false, 0},      {"", false, 0},        {" 7 ", true, 7}};
+  for (const auto& r : rows) {
+    u32 v = 12345;
+    EXPECT_EQ(progsim::ParseNumber(r.text, &v), r.ok) << r.text;
+    if (r.ok) {
+      EXPECT_EQ(v, r.value) << r.text;
+    }
+  }
+}
+
+TEST(RunSpec, SettingsFromTheLineAndFromAFile) {
+  progsim::Setting s = progsim::ParseSetting("Bad block handling type=0x3C");
+  EXPECT_EQ(s.name, "Bad block handling type");
+  EXPECT_TRUE(s.numeric);
+  EXPECT_EQ(s.value, 60u);
+  s = progsim::ParseSetting("MTK: Rmark pattern=ab cd");
+  EXPECT_FALSE(s.numeric);
+  EXPECT_EQ(s.text, "ab cd");
+  EXPECT_THROW(progsim::ParseSetting("no equals sign"), UsageError);
+  EXPECT_THROW(progsim::ParseSetting("=5"), UsageError);
+
+  const std::string path = ::testing::TempDir() + "/settings.txt";
+  {
+    std::ofstream out(path);
+    out << "# the scheme\nBad block handling type = 6\n\n  Disable Rapidline=1 # no streaming\n";
+  }
+  const auto all = progsim::ReadSettingsFile(path);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].name, "Bad block handling type");
+  EXPECT_EQ(all[0].value, 6u);
+  EXPECT_EQ(all[1].name, "Disable Rapidline");
+  EXPECT_EQ(all[1].value, 1u);
+  {
+    std::ofstream out(path);
+    out << "A=1\nbroken line\n";
+  }
+  try {
+    progsim::ReadSettingsFile(path);
+    FAIL();
+  } catch (const UsageError& e) {
+    EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
+  }
+  std::remove(path.c_str());
+  EXPECT_THROW(progsim::ReadSettingsFile(path), UsageError);
+}
+
+TEST(RunSpec, SocketsAndBadBlocks) {
+  EXPECT_EQ(progsim::ParseSockets("1,2,3,4"), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(progsim::ParseSockets("3"), (std::vector<int>{3}));
+  for (const char* bad : {"0", "5", "1,1", "1,,2", "x", ""}) EXPECT_THROW(progsim::ParseSockets(bad), UsageError) << bad;
+
+  const auto bb = progsim::ParseBadBlocks("1:5,6");
+  EXPECT_EQ(bb.first, 1);
+  EXPECT_EQ(bb.second, (std::vector<u32>{5, 6}));
+  for (const char* bad : {"1", "1:", "5:3", "1:4096", "1:3,x"})
+    EXPECT_THROW(progsim::ParseBadBlocks(bad), UsageError) << bad;
+}
+
+TEST(RunSpec, Faults) {
+  using K = progsim::FaultKind;
+  const struct {
+    const char* spec;
+    int socket;
+    K kind;
+    u32 block;
+    int page;
+    u32 bits;
+  } rows[] = {{"2:program:100", 2, K::Program, 100, -1, 1}, {"2:program:100:7", 2, K::Program, 100, 7, 1},
+              {"1:erase:9", 1, K::Erase, 9, -1, 1},         {"4:flip:3:0", 4, K::Flip, 3, 0, 1},
+              {"4:flip5:3", 4, K::Flip, 3, -1, 5},          {"3:busy:0", 3, K::Busy, 0, -1, 1},
+              {"3:id", 3, K::Id, 0, -1, 1},                 {"1:dead", 1, K::Dead, 0, -1, 1}};
+  for (const auto& r : rows) {
+    const progsim::Fault f = progsim::ParseFault(r.spec);
+    EXPECT_EQ(f.socket, r.socket) << r.spec;
+    EXPECT_EQ(f.kind, r.kind) << r.spec;
+    EXPECT_EQ(f.block, r.block) << r.spec;
+    EXPECT_EQ(f.page, r.page) << r.spec;
+    EXPECT_EQ(f.bits, r.bits) << r.spec;
+  }
+  for (const char* bad : {"2:melt:3", "2:program", "2:program:4096", "2:program:1:64", "1:dead:3", "1:flip0:2",
+                          "0:id", "2:program:1:2:3"})
+    EXPECT_THROW(progsim::ParseFault(bad), UsageError) << bad;
+}
+
+TEST(RunSpec, Jobs) {
+  EXPECT_NO_THROW(progsim::CheckJobs({"power-up", "erase", "blank-check", "program", "verify", "power-down"}));
+  EXPECT_THROW(progsim::CheckJobs({"power-up", "explode"}), UsageError);
+  EXPECT_THROW(progsim::CheckJobs({}), UsageError);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include "RunSpec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace progsim {
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, sep)) out.push_back(part);
+  if (!text.empty() && text.back() == sep) out.push_back("");
+  return out;
+}
+
+std::string Trim(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  const size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+int Socket(const std::string& text, const std::string& spec) {
+  u32 n = 0;
+  if (!ParseNumber(text, &n) || n < 1 || n > SOCKETS)
+    throw UsageError("socket '" + text + "' in '" + spec + "' is not 1 to 4");
+  return int(n);
+}
+
+u32 Block(const std::string& text, const std::string& spec) {
+  u32 b = 0;
+  if (!ParseNumber(text, &b) || b >= DEVICE_BLOCKS)
+    throw UsageError("block '" + text + "' in '" + spec + "' is not 0 to 4095");
+  return b;
+}
+
+}  // namespace
+
+const std::vector<std::string> JOB_NAMES = {"power-up", "id-check", "erase", "blank-check", "program",
+                                            "verify", "read", "otp-program", "otp-verify", "otp-read",
+                                            "otp-blank-check", "otp-protect", "power-down"};
+
+bool ParseNumber(const std::string& text, u32* value) {
+  const std::string t = Trim(text);
+  if (t.empty() || t[0] == '-' || t[0] == '+') return false;
+  const bool hex = t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
+  const std::string digits = hex ? t.substr(2) : t;
+  if (digits.empty()) return false;
+  for (char c : digits)
+    if (!(hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c))))
+      return false;
+  errno = 0;
+  const unsigned long long v = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+  if (errno || v > 0xFFFFFFFFull) return false;
+  *value = u32(v);
+  return true;
+}
+
+Setting ParseSetting(const std::string& assignment) {
+  const size_t eq = assignment.find('=');
+  if (eq == std::string::npos) throw UsageError("setting '" + assignment + "' is not NAME=VALUE");
+  Setting s;
+  s.name = Trim(assignment.substr(0, eq));
+  s.text = Trim(assignment.substr(eq + 1));
+  if (s.name.empty()) throw UsageError("setting '" + assignment + "' has no name");
+  s.numeric = ParseNumber(s.text, &s.value);
+  return s;
+}
+
+std::vector<Setting> ReadSettingsFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw UsageError("cannot read settings file " + path);
+  std::vector<Setting> out;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    if (Trim(line).empty()) continue;
+    try {
+      out.push_back(ParseSetting(line));
+    } catch (const UsageError& e) {
+      throw UsageError(path + " line " + std::to_string(number) + ": " + e.what());
+    }
+  }
+  return out;
+}
+
+std::vector<int> ParseSockets(const std::string& list) {
+  std::vector<int> out;
+  for (const std::string& part : Split(list, ',')) {
+    const int s = Socket(part, list);
+    if (std::find(out.begin(), out.end(), s) != out.end())
+      throw UsageError("socket " + part + " is named twice in '" + list + "'");
+    out.push_back(s);
+  }
+  if (out.empty()) throw UsageError("no socket named");
+  return out;
+}
+
+std::pair<int, std::vector<u32>> ParseBadBlocks(const std::string& spec) {
+  const size_t colon = spec.find(':');
+  if (colon == std::string::npos) throw UsageError("bad-block list '" + spec + "' is not SOCKET:BLOCK[,BLOCK...]");
+  const int socket = Socket(spec.substr(0, colon), spec);
+  std::vector<u32> blocks;
+  for (const std::string& b : Split(spec.substr(colon + 1), ',')) blocks.push_back(Block(b, spec));
+  if (blocks.empty()) throw UsageError("bad-block list '" + spec + "' names no block");
+  return {socket, blocks};
+}
+
+Fault ParseFault(const std::string& spec) {
+  const std::vector<std::string> f = Split(spec, ':');
+  if (f.size() < 2) throw UsageError("fault '" + spec + "' is not SOCKET:KIND:BLOCK[:PAGE]");
+  Fault fault;
+  fault.socket = Socket(f[0], spec);
+  const std::string& kind = f[1];
+  bool needs_block = true;
+  if (kind == "program") {
+    fault.kind = FaultKind::Program;
+  } else if (kind == "erase") {
+    fault.kind = FaultKind::Erase;
+  } else if (kind.rfind("flip", 0) == 0) {
+    fault.kind = FaultKind::Flip;
+    if (kind.size() > 4 && (!ParseNumber(kind.substr(4), &fault.bits) || fault.bits == 0 || fault.bits > 64))
+      throw UsageError("fault '" + spec + "': flipN takes 1 to 64 bits");
+  } else if (kind == "busy") {
+    fault.kind = FaultKind::Busy;
+  } else if (kind == "id") {
+    fault.kind = FaultKind::Id;
+    needs_block = false;
+  } else if (kind == "dead") {
+    fault.kind = FaultKind::Dead;
+    needs_block = false;
+  } else {
+    throw UsageError("fault '" + spec + "': kind '" + kind + "' is not program, erase, flip, flipN, busy, id or dead");
+  }
+  if (!needs_block) {
+    if (f.size() > 2) throw UsageError("fault '" + spec + "': " + kind + " takes no block");
+    return fault;
+  }
+  if (kind == "busy" && f.size() == 2) return fault;  // busy from the first command on
+  if (f.size() < 3 || f.size() > 4) throw UsageError("fault '" + spec + "' is not SOCKET:KIND:BLOCK[:PAGE]");
+  fault.block = Block(f[2], spec);
+  if (f.size() == 4) {
+    u32 page = 0;
+    if (!ParseNumber(f[3], &page) || page >= PAGES_PER_BLOCK)
+      throw UsageError("page '" + f[3] + "' in '" + spec + "' is not 0 to 63");
+    fault.page = int(page);
+  }
+  return fault;
+}
+
+void CheckJobs(const std::vector<std::string>& jobs) {
+  if (jobs.empty()) throw UsageError("no job named");
+  for (const std::string& j : jobs)
+    if (std::find(JOB_NAMES.begin(), JOB_NAMES.end(), j) == JOB_NAMES.end()) {
+      std::string all;
+      for (const std::string& n : JOB_NAMES) all += (all.empty() ? "" : ", ") + n;
+      throw UsageError("unknown job '" + j + "' (jobs: " + all + ")");
+    }
+}
+
+}  // namespace progsim
