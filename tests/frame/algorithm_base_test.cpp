@@ -163,6 +163,22 @@ TEST_F(AlgorithmBase, TheFirmwareSeesTheTypeWithoutTheScratchBit) {
   EXPECT_TRUE(console.Contains("KSAlg Destruct: manual delete from LM_Phapi buffer"));
 }
 
+class RaisingAlg : public TestAlg {
+ public:
+  ~RaisingAlg() override { ExcErrorMsg(EXC_ASSERT, 1, "RaisingAlg", "assert failed: teardown"); }
+};
+
+TEST_F(AlgorithmBase, AnErrorRaisedDuringDestructionDoesNotEndTheProcess) {
+  RaisingAlg* alg = LM_Phapi::PlaceNew<RaisingAlg>();
+  alg->ScratchMemorySet();
+  EXPECT_NO_THROW(KSAlgorithm::AlgorithmDestruct(static_cast<FlashAlg*>(alg)));
+  EXPECT_EQ(Probe::destroyed, 1);
+  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_TRUE(console.Contains("Error at RaisingAlg line 1: assert failed: teardown"));
+  // Outside the teardown the error path ends the job again.
+  EXPECT_THROW(ExcErrorMsg(EXC_ASSERT, 2, "x", "y"), sim::FirmwareError);
+}
+
 TEST_F(AlgorithmBase, DestructionByType) {
   const struct {
     u32 type;
