@@ -58,11 +58,43 @@ inline u64 LoadLe(const u8* p, unsigned n) {
   return v;
 }
 
+// g(x) below x^R in MSB form, from a bit array (bit k of words[k / 64] the coefficient of x^k).
+inline void MsbGenerator(const u64* bits, unsigned R, u64* out, unsigned w) {
+  for (unsigned i = 0; i < w; ++i) out[i] = 0;
+  for (unsigned k = 0; k < R; ++k) {
+    if (!((bits[k / 64] >> (k % 64)) & 1)) continue;
+    unsigned pos = 64 * w - R + k;
+    out[w - 1 - pos / 64] |= u64(1) << (pos % 64);
+  }
+}
+
+// Byte j of an MSB-form state read big-endian: the parity highest coefficient first.
+inline u8 MsbByte(const u64* st, unsigned j) { return u8(st[j / 8] >> (56 - 8 * (j % 8))); }
+
+// Coefficient k (k < R) of an MSB-form state.
+inline unsigned MsbCoef(const u64* st, unsigned w, unsigned R, unsigned k) {
+  unsigned pos = 64 * w - R + k;
+  return unsigned(st[w - 1 - pos / 64] >> (pos % 64)) & 1;
+}
+
+// Whole words spelled out, which the compiler turns into single loads.
+inline u64 Load64Be(const u8* p) {
+  return u64(p[0]) << 56 | u64(p[1]) << 48 | u64(p[2]) << 40 | u64(p[3]) << 32 | u64(p[4]) << 24 |
+         u64(p[5]) << 16 | u64(p[6]) << 8 | u64(p[7]);
+}
+inline u64 Load64Le(const u8* p) {
+  return u64(p[7]) << 56 | u64(p[6]) << 48 | u64(p[5]) << 40 | u64(p[4]) << 32 | u64(p[3]) << 24 |
+         u64(p[2]) << 16 | u64(p[1]) << 8 | u64(p[0]);
+}
+
 // Default group loads: the first data bit at the state's high end (MSB form: byte MSB first;
 // reflected form: byte LSB first).
 template <unsigned S, bool REFL>
 struct PlainLoad {
-  u64 operator()(const u8* p) const { return REFL ? LoadLe(p, S) : LoadBe(p, S); }
+  u64 operator()(const u8* p) const {
+    if (S == 8) return REFL ? Load64Le(p) : Load64Be(p);
+    return REFL ? LoadLe(p, S) : LoadBe(p, S);
+  }
 };
 
 template <unsigned S, bool REFL>
@@ -178,6 +210,22 @@ class Divider {
       for (unsigned i = 0; i < w; ++i) st[i] ^= g[i];
   }
 
+  // st ^= the S table entries of a step, summed pairwise so that the next step's look-ups wait
+  // for a short chain of XORs only.
+  template <unsigned WC, class INDEX>
+  static void Accumulate(const u64* tab, u64* st, unsigned wr, INDEX index) {
+    const unsigned w = WC ? WC : wr;
+    const u64* t[S];
+    for (unsigned s = 0; s < S; ++s) t[s] = tab + (size_t(s) * 256 + index(s)) * w;
+    for (unsigned i = 0; i < w; ++i) {
+      u64 x[S];
+      for (unsigned s = 0; s < S; ++s) x[s] = t[s][i];
+      for (unsigned half = S / 2; half; half /= 2)
+        for (unsigned s = 0; s < half; ++s) x[s] ^= x[s + half];
+      st[i] ^= x[0];
+    }
+  }
+
   // WC: the word count when known at compile time, else 0 and w gives it.
   template <unsigned WC, class LOAD>
   static void Run(const u64* tab, u64* st, unsigned wr, const u8* p, size_t len, LOAD& load) {
@@ -193,10 +241,7 @@ class Divider {
           for (unsigned i = 0; i + 1 < w; ++i) st[i] = (st[i] >> (BITS % 64)) | (st[i + 1] << ((64 - BITS) % 64));
         }
         st[w - 1] = BITS == 64 ? 0 : st[w - 1] >> (BITS % 64);
-        for (unsigned s = 0; s < S; ++s) {
-          const u64* t = tab + (size_t(s) * 256 + ((v >> (8 * s)) & 0xFF)) * w;
-          for (unsigned i = 0; i < w; ++i) st[i] ^= t[i];
-        }
+        Accumulate<WC>(tab, st, w, [v](unsigned s) { return unsigned(v >> (8 * s)) & 0xFF; });
       } else {
         v = (st[0] >> ((64 - BITS) % 64)) ^ load(p);
         if (BITS == 64) {
@@ -205,10 +250,7 @@ class Divider {
           for (unsigned i = 0; i + 1 < w; ++i) st[i] = (st[i] << (BITS % 64)) | (st[i + 1] >> ((64 - BITS) % 64));
         }
         st[w - 1] = BITS == 64 ? 0 : st[w - 1] << (BITS % 64);
-        for (unsigned s = 0; s < S; ++s) {
-          const u64* t = tab + (size_t(s) * 256 + ((v >> (8 * (S - 1 - s))) & 0xFF)) * w;
-          for (unsigned i = 0; i < w; ++i) st[i] ^= t[i];
-        }
+        Accumulate<WC>(tab, st, w, [v](unsigned s) { return unsigned(v >> (8 * (S - 1 - s))) & 0xFF; });
       }
     }
     for (; len; --len, ++p) ByteFeed(tab, st, w, *p, false);
