@@ -139,8 +139,13 @@ bch_control* BCH_ECC_IMX::init_bch(int m, int t, unsigned int prim_poly) {
   bch->a_pow_tab = static_cast<u16*>(bch_alloc((n + 1) * sizeof(u16), &err));
   bch->a_log_tab = static_cast<u16*>(bch_alloc((n + 1) * sizeof(u16), &err));
   bch->syn = static_cast<unsigned int*>(bch_alloc(2 * bch->t * sizeof(unsigned int), &err));
+  bch->xi_tab = static_cast<unsigned int*>(bch_alloc(bch->m * sizeof(unsigned int), &err));
+  bch->cache = static_cast<int*>(bch_alloc(2 * bch->t * sizeof(int), &err));
+  bch->elp = poly_alloc(2 * bch->t + 1, &err);
+  for (gf_poly*& p : bch->poly_2t) p = poly_alloc(2 * bch->t + 1, &err);
   u64* bits = static_cast<u64*>(bch_alloc(bchdiv::WordsFor(bch->m * bch->t + 1) * sizeof(u64), &err));
-  bool ok = !err && build_gf_tables(bch, prim_poly) && compute_generator_polynomial(bch, bits);
+  bool ok = !err && build_gf_tables(bch, prim_poly) && compute_generator_polynomial(bch, bits) &&
+            build_deg2_base(bch);
   if (ok) {
     const unsigned int w = bchdiv::WordsFor(bch->ecc_bits);
     bch->ecc_words = w;
@@ -172,6 +177,10 @@ void BCH_ECC_IMX::free_bch(bch_control* bch) {
   bch_free(bch->ecc_buf);
   bch_free(bch->ecc_buf2);
   bch_free(bch->syn);
+  bch_free(bch->xi_tab);
+  bch_free(bch->cache);
+  bch_free(bch->elp);
+  for (gf_poly* p : bch->poly_2t) bch_free(p);
   bch_free(bch);
 }
 
@@ -184,13 +193,10 @@ void BCH_ECC_IMX::encode(bch_control* bch, const u8* data, u32 len, u8* ecc) {
   const unsigned int w = bch->ecc_words;
   const u64* tab = bch->mod8_tab;
   u64* st = bch->ecc_buf;
-  std::memset(st, 0, w * sizeof(u64));
-  if (ecc) {
-    for (unsigned int i = 0; i < bch->ecc_bytes && i / 8 < w; ++i) st[i / 8] |= u64(ecc[i]) << (56 - 8 * (i % 8));
-    // Bits below x^0 are no part of a remainder.
-    unsigned int pad = 64 * w - bch->ecc_bits;
-    if (pad) st[w - 1] &= ~((u64(1) << pad) - 1);
-  }
+  if (ecc)
+    load_ecc8(bch, st, ecc);
+  else
+    std::memset(st, 0, w * sizeof(u64));
 
   u32 head = u32(reinterpret_cast<std::uintptr_t>(data) & 3);
   if (head && len) {
@@ -213,8 +219,20 @@ void BCH_ECC_IMX::encode(bch_control* bch, const u8* data, u32 len, u8* ecc) {
   }
   for (u32 i = 0; i < len % 4; ++i) Div::ByteFeed(tab, st, w, data[i], false);
 
-  if (ecc)
-    for (unsigned int i = 0; i < bch->ecc_bytes; ++i) ecc[i] = i / 8 < w ? bchdiv::MsbByte(st, i) : 0;
+  if (ecc) store_ecc8(bch, ecc, st);
+}
+
+void BCH_ECC_IMX::load_ecc8(bch_control* bch, u64* dst, const u8* src) {
+  const unsigned int w = bch->ecc_words;
+  std::memset(dst, 0, w * sizeof(u64));
+  for (unsigned int i = 0; i < bch->ecc_bytes && i / 8 < w; ++i) dst[i / 8] |= u64(src[i]) << (56 - 8 * (i % 8));
+  // Bits below x^0 are no part of a remainder.
+  unsigned int pad = 64 * w - bch->ecc_bits;
+  if (pad) dst[w - 1] &= ~((u64(1) << pad) - 1);
+}
+
+void BCH_ECC_IMX::store_ecc8(bch_control* bch, u8* dst, const u64* src) {
+  for (unsigned int i = 0; i < bch->ecc_bytes; ++i) dst[i] = i / 8 < bch->ecc_words ? bchdiv::MsbByte(src, i) : 0;
 }
 
 void BCH_ECC_IMX::encode_bch(bch_control* bch, const u8* data, u32 len, u8* ecc) { encode<false>(bch, data, len, ecc); }

@@ -14,11 +14,24 @@
 //
 // BCHx_ECCx (the i.MX form): every data byte in order, least significant bit first; each stored
 // parity byte bit-reversed.
+//
+// Decoding (encode_bch's bit order): the syndromes S_j = r(α^j) of the remainder of the received
+// word, the error locator σ(x) by Berlekamp–Massey, and its roots: degrees 1 to 4 in closed form
+// (degree 2 through a base of solutions of y² + y = α^i, degrees 3 and 4 as affine polynomials
+// x⁴ + a·x² + b·x + c, which are linear maps over GF(2) plus a constant), higher degrees split by
+// gcd(σ, Tr(α^k·x) mod σ) until the factors are that small. A root α^(-e) is an error at x^e of
+// the codeword data(x)·x^ecc_bits + parity(x).
 #ifndef ECC_BCHCODEC_H
 #define ECC_BCHCODEC_H
 
 #include "FlashProgAPI.h"
 #include "basetypes.h"
+
+// A polynomial over GF(2^m), c[0 .. deg] lowest degree first; c points into the same allocation.
+struct gf_poly {
+  unsigned int deg;
+  unsigned int* c;
+};
 
 struct bch_control {
   unsigned int m;
@@ -31,7 +44,11 @@ struct bch_control {
   u64* mod8_tab;           // remainder tables, 8 slices of 256 entries of ecc_words words
   u64* ecc_buf;            // the running remainder, ecc_words words
   u64* ecc_buf2;
+  unsigned int* xi_tab;    // m solutions: xi² + xi = α^i, or α^i + α^k for the α^k of trace 1
   unsigned int* syn;       // 2t syndromes
+  int* cache;              // 2t words: the divisor's logarithms while a polynomial is reduced
+  gf_poly* elp;            // error locator, 2t + 1 coefficients
+  gf_poly* poly_2t[4];     // work polynomials, 2t + 1 coefficients each
   unsigned int ecc_words;  // 64-bit words of a remainder
 };
 
@@ -55,6 +72,49 @@ class BCH_ECC_IMX {
   // syn[0 .. 2t-1] = r(α^1) .. r(α^2t) of a remainder in ecc_buf's form.
   void compute_syndromes(bch_control* bch, const u64* ecc, unsigned int* syn);
 
+  // Errors in len data bytes and their parity: from data and recv_ecc (the parity is recomputed),
+  // from recv_ecc and calc_ecc (both ecc_bytes), or from the 2t syndromes syn when given. Returns
+  // the number of errors with their bit offsets in errloc (t entries): below 8·len the error is
+  // data[e / 8] bit e % 8 (the byte order of the aligned words as data's address gives it, an
+  // aligned buffer when data is null), from 8·len on it is parity byte e / 8 - len, bit e % 8.
+  // -EBADMSG: more errors than the code corrects (as far as they can be told); -EINVAL: missing
+  // buffers or a message longer than the code.
+  int decode_bch(bch_control* bch, const u8* data, u32 len, const u8* recv_ecc, const u8* calc_ecc,
+                 const unsigned int* syn, unsigned int* errloc);
+  // Flips the nerr bits of errloc (decode_bch's offsets) in data and ecc.
+  void correct_bch(bch_control* bch, u8* data, u32 len, u8* ecc, const unsigned int* errloc, int nerr);
+
+  // The decoder's steps. The error locator goes to bch->elp; its degree is returned, -1 when it
+  // exceeds t.
+  int compute_error_locator_polynomial(bch_control* bch, const unsigned int* syn);
+  // Roots of poly (distinct, non-zero constant term) as error positions e (root α^(-e)); k: the
+  // first trace α^k tried for splitting. The polynomial's storage is used up (2·deg coefficients).
+  int find_poly_roots(bch_control* bch, unsigned int k, gf_poly* poly, unsigned int* roots);
+  int find_poly_deg1_roots(bch_control* bch, const gf_poly* poly, unsigned int* roots);
+  int find_poly_deg2_roots(bch_control* bch, const gf_poly* poly, unsigned int* roots);
+  int find_poly_deg3_roots(bch_control* bch, const gf_poly* poly, unsigned int* roots);
+  int find_poly_deg4_roots(bch_control* bch, const gf_poly* poly, unsigned int* roots);
+  // Roots of x⁴ + a·x² + b·x + c (field elements, not positions), at most 4.
+  int find_affine4_roots(bch_control* bch, unsigned int a, unsigned int b, unsigned int c, unsigned int* roots);
+  // rows[0 .. m-1]: bit m of row i the constant, bits 0 .. m-1 the coefficients of an m×m system
+  // over GF(2), destroyed; up to nsol solutions (the free variables enumerated) into sol. Returns
+  // their number, 0 when the system is inconsistent or has more than nsol solutions.
+  int solve_linear_system(bch_control* bch, unsigned int* rows, unsigned int* sol, int nsol);
+  // Splits f by g = gcd(f, Tr(α^k·x) mod f): on a split f becomes g and h the cofactor f / g,
+  // both in f's storage (h from coefficient 2·deg g on); false when the trace does not split f.
+  bool factor_polynomial(bch_control* bch, unsigned int k, gf_poly* f, gf_poly* h);
+  // out = Σ (α^k·x)^(2^i), i = 0 .. m-1, mod f; z is scratch.
+  void compute_trace_bk_mod(bch_control* bch, unsigned int k, const gf_poly* f, gf_poly* z, gf_poly* out);
+  // The gcd of a and b, both destroyed; returns whichever holds it.
+  gf_poly* gf_poly_gcd(bch_control* bch, gf_poly* a, gf_poly* b);
+  // a = q·b + r: q gets the quotient, a the remainder.
+  void gf_poly_div(bch_control* bch, gf_poly* a, const gf_poly* b, gf_poly* q);
+  // a = a mod b; rep: b's coefficients as logarithms (gf_poly_logrep), computed when null.
+  void gf_poly_mod(bch_control* bch, gf_poly* a, const gf_poly* b, const int* rep);
+  void gf_poly_logrep(bch_control* bch, const gf_poly* a, int* rep);
+  void gf_poly_copy(gf_poly* dst, const gf_poly* src);
+  unsigned int a_log(bch_control* bch, unsigned int x) { return bch->a_log_tab[x]; }
+
   // The i.MX code of len bytes into eccLen (13: t = 8, 26: t = 16) bytes; other eccLen are error
   // 553 "init_bch failed!.".
   void BCHx_ECCx(const u8* data, u32 len, u32 eccLen, u8* ecc);
@@ -64,6 +124,11 @@ class BCH_ECC_IMX {
   void bch_free(void* p);
   bool build_gf_tables(bch_control* bch, unsigned int poly);
   bool compute_generator_polynomial(bch_control* bch, u64* bits);
+  bool build_deg2_base(bch_control* bch);
+  gf_poly* poly_alloc(unsigned int coefs, int* err);
+  // ecc_bytes parity bytes to and from a remainder in ecc_buf's form.
+  void load_ecc8(bch_control* bch, u64* dst, const u8* src);
+  void store_ecc8(bch_control* bch, u8* dst, const u64* src);
   template <bool IMX>
   void encode(bch_control* bch, const u8* data, u32 len, u8* ecc);
 

@@ -14,7 +14,9 @@
 // b(x)·x^(R + 8(S-1-s)) mod g(x) (bit k of b the coefficient of x^k); the reflected form stores
 // entry b' = rev8(b) with each word bit-reversed. One step takes S data bytes (8·S bits) at once:
 // the top 8·S state bits plus the data give S table indexes; the rest of the state moves up by
-// 8·S bits. The last slice doubles as the one-byte table for the odd bytes at the ends.
+// 8·S bits. The last slice doubles as the one-byte table for the odd bytes at the ends. For up to
+// four words the state stays in registers; each step's time is then the chain from the state's top
+// byte through one look-up and the XORs back to the state.
 //
 // Multi-byte values are assembled byte by byte: nothing depends on the host's byte order.
 #ifndef ECC_BCHREMAINDER_H
@@ -210,47 +212,85 @@ class Divider {
       for (unsigned i = 0; i < w; ++i) st[i] ^= g[i];
   }
 
-  // st ^= the S table entries of a step, summed pairwise so that the next step's look-ups wait
-  // for a short chain of XORs only.
-  template <unsigned WC, class INDEX>
-  static void Accumulate(const u64* tab, u64* st, unsigned wr, INDEX index) {
-    const unsigned w = WC ? WC : wr;
+  // One step of S bytes: the state's top 8·S bits and the data give S indexes, the rest of the
+  // state moves up by 8·S bits.
+  template <unsigned W, class LOAD>
+  static inline void Step(const u64* tab, u64* r, const u8* p, LOAD& load) {
+    constexpr unsigned BITS = 8 * S;
+    u64 v;
+    if (BITS == 64)
+      v = r[0] ^ load(p);
+    else if (REFL)
+      v = (r[0] & ((u64(1) << (BITS % 64)) - 1)) ^ load(p);
+    else
+      v = (r[0] >> ((64 - BITS) % 64)) ^ load(p);
+    if (BITS == 64) {
+      for (unsigned i = 0; i + 1 < W; ++i) r[i] = r[i + 1];
+      r[W - 1] = 0;
+    } else if (REFL) {
+      for (unsigned i = 0; i + 1 < W; ++i) r[i] = (r[i] >> (BITS % 64)) | (r[i + 1] << ((64 - BITS) % 64));
+      r[W - 1] >>= BITS % 64;
+    } else {
+      for (unsigned i = 0; i + 1 < W; ++i) r[i] = (r[i] << (BITS % 64)) | (r[i + 1] >> ((64 - BITS) % 64));
+      r[W - 1] <<= BITS % 64;
+    }
     const u64* t[S];
-    for (unsigned s = 0; s < S; ++s) t[s] = tab + (size_t(s) * 256 + index(s)) * w;
-    for (unsigned i = 0; i < w; ++i) {
-      u64 x[S];
-      for (unsigned s = 0; s < S; ++s) x[s] = t[s][i];
-      for (unsigned half = S / 2; half; half /= 2)
-        for (unsigned s = 0; s < half; ++s) x[s] ^= x[s + half];
-      st[i] ^= x[0];
+    for (unsigned s = 0; s < S; ++s) t[s] = tab + (size_t(s) * 256 + (unsigned(v >> (8 * (REFL ? s : S - 1 - s))) & 0xFF)) * W;
+    for (unsigned i = 0; i < W; ++i) r[i] ^= Tree<S>(t, i);
+  }
+
+  // Word i of the sum of N entries, written as a tree of XORs: as a loop over an array the
+  // compiler vectorises the sum, and the moves between vector and integer registers then sit on
+  // the path from one step's look-ups to the next (about twice the time a step).
+  template <unsigned N>
+  static inline u64 Tree(const u64* const* t, unsigned i) {
+    if constexpr (N == 1)
+      return t[0][i];
+    else
+      return Tree<N / 2>(t, i) ^ Tree<N / 2>(t + N / 2, i);
+  }
+
+  // WC: the word count when known at compile time (the state then stays in registers), else 0
+  // and w gives it.
+  template <unsigned WC, class LOAD>
+  static void Run(const u64* tab, u64* st, unsigned wr, const u8* p, size_t len, LOAD& load) {
+    if constexpr (WC == 0) {
+      RunAny(tab, st, wr, p, len, load);
+    } else {
+      u64 r[WC];
+      for (unsigned i = 0; i < WC; ++i) r[i] = st[i];
+      for (; len >= S; len -= S, p += S) Step<WC>(tab, r, p, load);
+      for (unsigned i = 0; i < WC; ++i) st[i] = r[i];
+      for (; len; --len, ++p) ByteFeed(tab, st, WC, *p, false);
     }
   }
 
-  // WC: the word count when known at compile time, else 0 and w gives it.
-  template <unsigned WC, class LOAD>
-  static void Run(const u64* tab, u64* st, unsigned wr, const u8* p, size_t len, LOAD& load) {
-    const unsigned w = WC ? WC : wr;
+  // Any word count, the state in memory.
+  template <class LOAD>
+  static void RunAny(const u64* tab, u64* st, unsigned w, const u8* p, size_t len, LOAD& load) {
     constexpr unsigned BITS = 8 * S;
+    const u64* t[S];
     for (; len >= S; len -= S, p += S) {
       u64 v;
       if (REFL) {
         v = (BITS == 64 ? st[0] : st[0] & ((u64(1) << (BITS % 64)) - 1)) ^ load(p);
-        if (BITS == 64) {
-          for (unsigned i = 0; i + 1 < w; ++i) st[i] = st[i + 1];
-        } else {
-          for (unsigned i = 0; i + 1 < w; ++i) st[i] = (st[i] >> (BITS % 64)) | (st[i + 1] << ((64 - BITS) % 64));
-        }
+        for (unsigned i = 0; i + 1 < w; ++i)
+          st[i] = BITS == 64 ? st[i + 1] : (st[i] >> (BITS % 64)) | (st[i + 1] << ((64 - BITS) % 64));
         st[w - 1] = BITS == 64 ? 0 : st[w - 1] >> (BITS % 64);
-        Accumulate<WC>(tab, st, w, [v](unsigned s) { return unsigned(v >> (8 * s)) & 0xFF; });
       } else {
         v = (st[0] >> ((64 - BITS) % 64)) ^ load(p);
-        if (BITS == 64) {
-          for (unsigned i = 0; i + 1 < w; ++i) st[i] = st[i + 1];
-        } else {
-          for (unsigned i = 0; i + 1 < w; ++i) st[i] = (st[i] << (BITS % 64)) | (st[i + 1] >> ((64 - BITS) % 64));
-        }
+        for (unsigned i = 0; i + 1 < w; ++i)
+          st[i] = BITS == 64 ? st[i + 1] : (st[i] << (BITS % 64)) | (st[i + 1] >> ((64 - BITS) % 64));
         st[w - 1] = BITS == 64 ? 0 : st[w - 1] << (BITS % 64);
-        Accumulate<WC>(tab, st, w, [v](unsigned s) { return unsigned(v >> (8 * (S - 1 - s))) & 0xFF; });
+      }
+      for (unsigned s = 0; s < S; ++s) {
+        unsigned idx = unsigned(v >> (8 * (REFL ? s : S - 1 - s))) & 0xFF;
+        t[s] = tab + (size_t(s) * 256 + idx) * w;
+      }
+      for (unsigned i = 0; i < w; ++i) {
+        u64 x = 0;
+        for (unsigned s = 0; s < S; ++s) x ^= t[s][i];
+        st[i] ^= x;
       }
     }
     for (; len; --len, ++p) ByteFeed(tab, st, w, *p, false);

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "AddressMap.h"
+#include "Bus.h"
+#include "hwbus.h"
 #include "ose_sim.h"
 
 namespace sim {
@@ -197,7 +199,16 @@ u32 Firmware::ExceptionThrow(u32 code, u16 line, const char* file, const char* m
 }
 
 void Firmware::SocketStateSet(u32 state, u32 socket) {
-  if (socket >= 1 && socket <= 4) socket_state[socket - 1] = state;
+  if (socket < 1 || socket > 4) return;
+  socket_state[socket - 1] = state;
+  // The firmware drives the FPGA's active-socket mask (register 6 bits 12-15, bit k = socket
+  // index k = socket number 4 - k): a disabled socket takes part in no further bus cycle.
+  if (Bus::Installed()) {
+    const u32 reg6 = FpgaRegAddr(6);
+    const u16 bit = u16(1u << (12 + 4 - socket));
+    const u16 v = hwbus::Read16(reg6);
+    hwbus::Write16(reg6, state == 1 ? u16(v | bit) : u16(v & ~bit));
+  }
 }
 
 u32 Firmware::DevOpGet() { return m_dev_op; }

@@ -1,12 +1,33 @@
 #include "Board.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "Firmware.h"
+
 namespace sim {
 
-Board::Board(const BoardConfig& config) : m_mc(config.board, config.wait_states) {
+namespace {
+std::array<NandDevice*, Board::SOCKETS> Pointers(const std::array<std::unique_ptr<NandDevice>, Board::SOCKETS>& d) {
+  return {d[0].get(), d[1].get(), d[2].get(), d[3].get()};
+}
+std::array<std::unique_ptr<NandDevice>, Board::SOCKETS> MakeDevices() {
+  std::array<std::unique_ptr<NandDevice>, Board::SOCKETS> d;
+  for (int k = 0; k < Board::SOCKETS; ++k) d[size_t(k)] = std::make_unique<NandDevice>(u32(k));
+  return d;
+}
+}  // namespace
+
+Board::Board(const BoardConfig& config)
+    : m_mc(config.board, config.wait_states),
+      m_devices(MakeDevices()),
+      m_fpga(Pointers(m_devices), config.fpga_version, config.fpga_revision),
+      m_stream(m_fpga) {
+  m_fpga.StreamAttach(&m_stream);
   m_bus.SprSet(SPR_IMMR, IMMR_BASE);
   m_bus.Map(IMMR_BASE, IMMR_SIZE, &m_mc);
   m_bus.Map(FPGA_BASE, FPGA_SIZE, &m_fpga);
-  m_bus.Map(MASS_STORAGE_BASE, MASS_STORAGE_SIZE, &m_mass_storage);
+  m_bus.Map(MASS_STORAGE_BASE, MASS_STORAGE_SIZE, &m_stream);
 }
 
 Board::~Board() {
@@ -14,5 +35,23 @@ Board::~Board() {
 }
 
 void Board::Install() { Bus::Install(&m_bus); }
+
+void Board::StreamConnect(Firmware& fw) {
+  m_stream.SourceSet([&fw](u64 offset, u8* dst, u32 n) -> u32 {
+    const std::vector<u8>& image = fw.Image();
+    if (offset >= image.size()) return 0;
+    const u32 k = u32(std::min<u64>(n, image.size() - offset));
+    std::memcpy(dst, image.data() + offset, k);
+    return k;
+  });
+  StreamEngine* stream = &m_stream;
+  fw.rl_control = [stream](u32 command, u32* status, u64* position, u32* extra) {
+    return stream->Control(command, status, position, extra);
+  };
+}
+
+void Board::PowerCycle() {
+  for (auto& d : m_devices) d->PowerCycle();
+}
 
 }  // namespace sim

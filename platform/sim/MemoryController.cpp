@@ -38,6 +38,7 @@ u32 MemoryController::Reg(u32 offset) const {
 u32 MemoryController::Read(u32 offset, int width) {
   if (offset == TCN1) {
     if (width != 2) throw BusFault("TCN1 is a 16-bit register");
+    if (m_timer_stopped) return 0x1234;
     // Timer 1 counts microseconds of the virtual clock; each read lets a microsecond pass, so a
     // poll on it always sees the counter move on.
     VirtualClockAdvanceUs(1);

@@ -20,9 +20,12 @@ class MemoryController : public BusDevice {
   void Write(u32 offset, u32 value, int width) override;
 
   u32 Reg(u32 offset) const;
+  // Fault hook: timer 1 stops and TCN1 keeps its value.
+  void TimerStopSet(bool stopped) { m_timer_stopped = stopped; }
 
  private:
   u32 m_br0 = 0, m_or0 = 0, m_br3 = 0, m_or3 = 0;
+  bool m_timer_stopped = false;
 };
 
 }  // namespace sim

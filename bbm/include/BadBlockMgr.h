@@ -1,0 +1,327 @@
+// The bad-block scheme interface: the base class of every scheme, the registry of schemes and the
+// factory that builds the one the operator chose, and the behaviours every scheme inherits
+// (per-socket bad-block lists, the power-up fitness checks, skip translation, image page data,
+// settings lookup, special bad-block mark lists).
+//
+// The NAND algorithm calls a scheme only through the virtual operations below, in this order of
+// the table; a scheme overrides what it changes. Sockets are indexed 0..3 (bit s of every socket
+// mask); messages and the firmware number them 4 down to 1 (SocketNumChange).
+#ifndef BADBLOCKMGR_H
+#define BADBLOCKMGR_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ExcCodes.h"
+#include "FlashProgAPI.h"
+#include "HammingEcc.h"
+#include "KSAlgorithm.h"
+#include "LM_Phapi.h"
+#include "basetypes.h"
+
+class BadBlockMgr;
+
+// The 14 constructor arguments every scheme takes and hands on to its base, in record order and
+// then the bad-block marker offset.
+#define BBM_CTOR_PARAMS                                                                              \
+  u32 dev_blocks, u32 img_blocks, u32 pages_per_blk, u32 blk_bad_max, u32 main_words, u32 spare_words, \
+      FlashProgAPI *flashapi_p, u8 data_width, u32 die_avail_start, u32 die_img_start, u32 die_avail_end, \
+      u32 die_img_end, u32 dev_avail_size, u32 bbmark_offset
+#define BBM_CTOR_ARGS                                                                                \
+  dev_blocks, img_blocks, pages_per_blk, blk_bad_max, main_words, spare_words, flashapi_p, data_width, \
+      die_avail_start, die_img_start, die_avail_end, die_img_end, dev_avail_size, bbmark_offset
+
+// A required setting: error 553 "Missing parameter: <name>" at the caller's line when absent.
+#define BBM_REQUIRED_SETTING(name, value_p) SFValueGetPrivate((name), (value_p), __LINE__, LM_SRC_FILE)
+
+class BadBlockMgr {
+ public:
+  // What every scheme is built from, in this order.
+  struct BB_SCHEME_PARAMS {
+    u32 dev_blocks;     // blocks in the device
+    u32 img_blocks;     // blocks the image occupies
+    u32 pages_per_blk;
+    u32 blk_bad_max;    // capacity of each socket's bad-block list
+    u32 main_words;     // main-area bus words per page
+    u32 spare_words;    // spare-area bus words per page
+    FlashProgAPI* flashapi_p;
+    u8 data_width;      // bus width in bits, 8 or 16
+    // Byte counts for UserDataSizeCheck only; 0 everywhere means no size check.
+    u32 die_avail_start;
+    u32 die_img_start;
+    u32 die_avail_end;
+    u32 die_img_end;
+    u32 dev_avail_size;
+  };
+
+  // What PageDataGet hands out: the image window (normally one page for all sockets), or buffers
+  // the scheme built, one per socket. A null pointer leaves the page unprogrammed on that socket.
+  enum DATA_MODE_E { DATA_MODE_IMAGE = 0, DATA_MODE_SCHEME = 1 };
+
+  // The questions a scheme's query function answers.
+  enum BB_SUPPORT_QUERY_E { BBQ_NAME = 0, BBQ_ID = 1, BBQ_FILE = 2, BBQ_CTOR = 3 };
+
+  // The tag of the placement operator new: the object lives in LM_Phapi scratch memory.
+  enum ALIGNED_BUF_E { ALIGNED_BUF = 1 };
+
+  // How the power-up finds bad blocks (BB_QueryStyle).
+  enum BB_MARK_STYLE_E { BBMARK_DEFAULT = 0, BBMARK_PAGECHECK = 1, BBMARK_TABLE = 2 };
+
+  // Codes of a SpecialBBMarkList, one per spare bus word (x8: spare byte). The word of a bad block
+  // compares equal under the mask; set mask bits are left out of the compare.
+  enum BB_MARK_CODE_E : u16 {
+    BBMARK_PASS = 0,     // read and passed over
+    BBMARK_WORD = 1,     // mask 0x0000, AND-ed into the result
+    BBMARK_WORD_OR = 2,  // mask 0x0000, OR-ed
+    BBMARK_LOW = 3,      // mask 0xFF00: the low byte, AND-ed
+    BBMARK_LOW_OR = 4,
+    BBMARK_HIGH = 5,     // mask 0x00FF: the high byte, AND-ed
+    BBMARK_HIGH_OR = 6,
+    BBMARK_END = 15,     // no further word is compared
+  };
+
+  // One entry of a socket's bad-block list. `reserved` is 0 from the base; schemes that replace
+  // bad blocks may keep the replacement there.
+  struct BadBlkTable {
+    u32 block;
+    u32 reserved;
+  };
+
+  typedef bool (*BBQueryFunc)(BB_SUPPORT_QUERY_E question, void** answer);
+  typedef BadBlockMgr* (*BBSchemeCtr)(BB_SCHEME_PARAMS* params);
+
+  static constexpr int BBQ_MAX_ENTRIES = 256;
+  static constexpr u32 SETTING_NAME_CHARS = 100;  // the factory's setting-name buffer
+  static constexpr u32 NO_LIMIT = 0xFFFFFFFFu;     // error-bit answers: no budget of the scheme's
+
+  BadBlockMgr(BBM_CTOR_PARAMS);
+
+  // --- The interface, in table order.
+  virtual void Initialize();
+  virtual void BlockNumTranslate(u32 block, u32* phys) = 0;
+  virtual u32 NumBlocksProgGet() = 0;
+  virtual u32 NumBlocksReadGet() = 0;
+  virtual u32 NumWordsProgPerPageGet(u32 block, u32 page) { return m_page_size + (m_prog_spare ? m_spare_sz : 0); }
+  virtual u32 NumWordsReadPerPageGet(u32 block, u32 page) { return NumWordsProgPerPageGet(block, page); }
+  virtual void PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info);
+  virtual void PageDataGetRead(u32 block, u32 page, u8*& data, ImagePageInfo& info);
+  virtual int ReportBadBlock(u16 sockets, u32 block);
+  virtual int ReportBackBadBlock(u8* map) { return 0; }
+  virtual void NewDevicesNotify();
+  virtual int BadBlocksReadNotify();
+  virtual void NewImageDataNotify() {}
+  virtual u32 GetBadBlockMarkOffset() { return m_bbmark_offset; }
+  virtual void PostBadBlockInfo();
+  // counts[4] and lists[4]: blocks to mark bad per socket; page: the bytes that mark a block;
+  // pages: how many pages get them. 2 = nothing to mark.
+  virtual int GetBlocksToMarkBad(int* counts, u32** lists, u8* page, int* pages) { return 2; }
+  virtual void CleanUpGetBlocksToMarkBad(int* counts, u32** lists) {}
+  virtual int FillBadBlocksWithZeros() { return 0; }
+  virtual int EraseBadBlockBeforeFillWithZeros() { return 0; }
+  virtual int HasSpecialBBmark() { return 0; }
+  virtual u16* GetSpecialBBmark() { return nullptr; }
+  virtual void ResetVariantBeforeBBScan() {}
+  virtual int GetNumBlocksPreProg() { return 0; }
+  virtual int GetPreProgBlock(u32 index, u32* value) { return -1; }
+  virtual void BlockNumTranslate_Skip(u32 block, u32* phys, u32 start);
+  virtual void BBMgr_SwapEndian(u8* src, u32 count, u8* dst, u8 width);
+  virtual int BBMDisturbBlankCheck() { return 0; }
+  virtual void BBTable_Flexmemcpy(u8* dst, u8* src, u32 count, u8 width);
+  virtual int BB_QueryStyle() { return BBMARK_DEFAULT; }
+  virtual int BB_InitialHandleBBMark() { return 1; }
+  virtual int BB_MarkQueryPage(int index, int block, int& page, u16* data, u16* mask) { return 0; }
+  // Low byte: findings; high byte: sockets whose scan stops.
+  virtual int BB_MarkAnalyzePageResult(int index, int block, u16* result) { return 0xFF00; }
+  virtual int BB_MarkGetNumPages(int block) { return 0; }
+  virtual int BB_TableQueryPage(int index, int& block, int& page) { return 0; }
+  virtual int BB_TableAnalyzeResult(int index, u16** data) { return 0; }
+  virtual int BB_TableGetNumPages() { return 0; }
+  virtual int BB_GetBadBlockInfo(u8* map) { return 0; }
+  virtual int GetPIValue(u32* value, u32 index) { return 0; }
+  virtual int QueryExpOnChipECCState(int block) { return 0; }
+  virtual int NeedBBMStyleErase() { return 0; }
+  virtual u32 ErrorBitsAllowedPerPage(int block) { return NO_LIMIT; }
+  virtual u32 ErrorBitsAllowedPerSector(int block) { return ErrorBitsAllowedPerPage(block); }
+  virtual u32 TotallyErrorBitsAllowedInBlock(int block) { return NO_LIMIT; }
+  virtual ~BadBlockMgr();
+
+  // --- Registry and factory.
+  // The scheme named by the setting (null: "Bad block handling type"), built in scratch memory.
+  static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params, const char* setting);
+  // Lists the registry on the debug console; returns the number of entries.
+  static int GetAllBBSchemes();
+  // Appends a scheme's query function; the new count, or -1 when the registry is full.
+  static int AddBBScheme(BBQueryFunc query);
+  static bool GetBBSchemeCallBack(int id, BBQueryFunc& out);
+  static bool BBSchemeGetName(BBQueryFunc query, const char*& name);
+  static bool BBSchemeContruct(BBQueryFunc query, BB_SCHEME_PARAMS* params, BadBlockMgr*& object);
+
+  // Objects live in scratch memory (LM_Phapi::AlignedBufGet).
+  static void* operator new(std::size_t size, ALIGNED_BUF_E);
+  // Undoes the allocation when a constructor ends with an error.
+  static void operator delete(void* p, ALIGNED_BUF_E) noexcept;
+  static void operator delete(void* p) noexcept;
+  // Runs the destructor without freeing and releases the scratch block.
+  void DeleteObj();
+
+  // --- Services for schemes.
+  bool SFValueGetPrivate(const char* name, u32* value, u16 line, const char* file);
+  static u32 SocketNumChange(u32 n) { return 5 - n; }
+  u32 UserDataSizeCheck(u32 size);
+  // Copies the socket's listed blocks into the shared flat list; returns their count.
+  u32 GetBadBlockTable(u32 socket, u32** list);
+
+  // Registration answer helpers: an id travels in the pointer-sized answer.
+  static void* IdToAnswer(u32 id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
+  static u32 AnswerToId(void* answer) { return static_cast<u32>(reinterpret_cast<std::uintptr_t>(answer)); }
+
+  // Setting names shared by the schemes.
+  static const char* const m_spec_func_RBA_start;
+  static const char* const m_spec_func_RBA_size;
+  static const char* const m_spec_func_UBA_start;
+  static const char* const m_spec_func_BB_type;
+  static const char* const m_spec_func_spare_area_type;
+  static const char* const m_spec_func_needed_good_blk_start;
+  static const char* const m_spec_func_needed_good_blk_size;
+
+  // --- Common data, in this order; a scheme's own members follow.
+  u32 m_dev_blocks;
+  u32 m_img_blocks;
+  u32 m_die_avail_start;
+  u32 m_die_img_start;
+  u32 m_dev_avail_size;
+  u32 m_die_avail_end;
+  u32 m_die_img_end;
+  u32 m_pages_per_blk;
+  u32 m_page_size;    // main words per page
+  u32 m_mainarea_sz;  // the same
+  u32 m_spare_sz;     // spare words per page
+  u32 m_page_words;   // main + spare words
+  u32 m_mainarea_sz_bytes;
+  u32 m_spare_sz_bytes;
+  u32 m_page_bytes;
+  u32 m_page_sz_bytes;
+  u32 m_dev_word_size;  // bytes per bus word
+  u32 m_data_width;     // bits
+  u32 m_prog_spare;     // 1 after Initialize: pages are programmed with their spare words
+  u32 m_blk_bad_max;
+  u32 m_needed_good_blk_start;
+  u32 m_needed_good_blk_size;
+  u8 m_initialized;
+  FlashProgAPI* m_flashapi_p;
+  BadBlkTable* m_BadBlkTable_p[MAX_SOCKET_NUM];  // m_blk_bad_max + 1 entries each
+  u32* m_BadBlkList_p;                           // the flat list of GetBadBlockTable
+  u32 m_BadBlkCnt[MAX_SOCKET_NUM];               // entries listed, at most m_blk_bad_max + 1
+  u32 m_BadBlkFound[MAX_SOCKET_NUM];             // bad blocks reported, without a limit
+  u32 m_bbmark_offset;
+  u32 m_post_info_cnt;
+
+ protected:
+  // --- The skip-translation kernel shared by the skip families.
+  enum SKIP_CHECK_E {
+    SKIP_CHECK_ALL,     // a result at or past the device end is error 40 on any socket
+    SKIP_CHECK_ACTIVE,  // only on sockets that are active
+    SKIP_CHECK_NONE,
+  };
+  enum SKIP_DIRECTION_E {
+    SKIP_UP,    // from the block upward: bad blocks in [start, result] push the result up
+    SKIP_DOWN,  // from the block downward: bad blocks in [result, start] push the result down
+  };
+  static constexpr u32 SKIP_NO_CLAMP = 0xFFFFFFFFu;
+  struct SkipRule {
+    u32 start = 0;  // SKIP_UP: the first block counted; SKIP_DOWN: the last block counted
+    SKIP_CHECK_E check = SKIP_CHECK_ALL;
+    u32 clamp = SKIP_NO_CLAMP;  // results above are replaced by it (after the range check)
+    SKIP_DIRECTION_E direction = SKIP_UP;
+  };
+  // Socket s's block for `block` under the rule, before the range check and the clamp. A block on
+  // the far side of `start` stays as it is; a walk below block 0 gives 0xFFFFFFFF.
+  u32 SkipBlockGet(u32 s, u32 block, const SkipRule& rule) const;
+  // phys[0..3] for `block` on every socket, with the rule's range check and clamp.
+  void SkipTranslate(u32 block, u32* phys, const SkipRule& rule);
+  // The count of the skip schemes: every logical block fits a socket with m_blk_bad_max bad
+  // blocks (unsigned: with more bad blocks allowed than blocks the image size counts).
+  u32 SkipBlocksProgGet() const;
+  // Listed bad blocks of socket s with lower <= block <= upper.
+  u32 BadBlocksInRange(u32 s, u32 lower, u32 upper) const;
+
+  // --- Special bad-block mark lists.
+  // `entries` codes from host memory: all BBMARK_PASS, the last BBMARK_END. Error 553 when the
+  // host has no memory.
+  u16* SpecialBBMarkListAlloc(u32 entries);
+  // Spare word `word` gets `code`. The last entry keeps the end mark (setting it has no effect);
+  // a word beyond the list is error 553 naming the setting it came from.
+  void SpecialBBMarkSet(u16* list, u32 entries, u32 word, u16 code, const char* setting);
+  // The check of SpecialBBMarkSet alone, for a setting read before its list exists.
+  bool SpecialBBMarkWordCheck(u32 entries, u32 word, const char* setting);
+  // The code for the operator's "Bad Block Mark Masks" on a 16-bit bus: 0 whole word, 1 low
+  // byte, 2 high byte; BBMARK_PASS for any other value.
+  static u16 SpecialBBMarkCodeForMasks(u32 masks);
+
+  // --- Settings and messages.
+  u32 SFValueGetOptional(const char* name, u32 preset);
+  // "Bad Block Marker Offset" = 1 moves the marker to `offset_2k` on parts with 2,048 main words
+  // per page; on others it is error 553. Other values change nothing.
+  void BBMarkerOffsetSettingApply(u32 offset_2k);
+  void EvtLogPrintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Fails socket s for its bad blocks (READ, address 0, value 1); false: the firmware ends the job.
+  bool SocketFail(u32 s);
+
+  // --- The registry (registration order) and its count.
+  static BBQueryFunc BBQ_Ptrs[BBQ_MAX_ENTRIES];
+  static int iNumBBQEntries;
+
+  static const char* const ErrMsgQueryBBScheme;
+  static const char* const ErrMsgConBBScheme;
+
+  // The object of class T from the record, in scratch memory, marker offset 0. Null when the
+  // scratch memory is exhausted; a constructor that ends with an error gives its block back.
+  template <class T>
+  static BadBlockMgr* SchemeConstruct(BB_SCHEME_PARAMS* p) {
+    void* mem = operator new(sizeof(T), ALIGNED_BUF);
+    if (!mem) return nullptr;
+    struct Release {
+      void* mem;
+      ~Release() {
+        if (mem) LM_Phapi::AlignedBufFree(mem);
+      }
+    } release{mem};
+    T* object = ::new (mem)
+        T(p->dev_blocks, p->img_blocks, p->pages_per_blk, p->blk_bad_max, p->main_words, p->spare_words,
+          p->flashapi_p, p->data_width, p->die_avail_start, p->die_img_start, p->die_avail_end, p->die_img_end,
+          p->dev_avail_size, 0);
+    release.mem = nullptr;
+    return object;
+  }
+
+ private:
+  void ListsFree();
+  bool ListsReady(u16 line);
+};
+
+// The registration skeleton of a scheme source file: the scheme's name, source file and id, its
+// query function, and the static initialiser that registers it. `ctor` is a static Construct of
+// any scheme class (a file may register another file's class under its own id).
+#define BBM_REGISTER_SCHEME(ctor, id, name, file)                                                \
+  namespace {                                                                                    \
+  const char* const _BBSchemeName = (name);                                                      \
+  const char* const _BBFileName = (file);                                                        \
+  const u32 _BBUniqueID = (id);                                                                  \
+  const BadBlockMgr::BBSchemeCtr _fpBBSchemeCtr = (ctor);                                        \
+  bool QueryBBScheme(BadBlockMgr::BB_SUPPORT_QUERY_E question, void** answer) {                  \
+    switch (question) {                                                                          \
+      case BadBlockMgr::BBQ_NAME: *answer = const_cast<char*>(_BBSchemeName); return true;       \
+      case BadBlockMgr::BBQ_ID: *answer = BadBlockMgr::IdToAnswer(_BBUniqueID); return true;     \
+      case BadBlockMgr::BBQ_FILE: *answer = const_cast<char*>(_BBFileName); return true;         \
+      case BadBlockMgr::BBQ_CTOR: *answer = reinterpret_cast<void*>(_fpBBSchemeCtr); return true; \
+    }                                                                                            \
+    return false;                                                                                \
+  }                                                                                              \
+  const int _BBDummy = BadBlockMgr::AddBBScheme(QueryBBScheme);                                  \
+  }
+
+// A scheme class's static Construct: the object built from the record in scratch memory.
+#define BBM_SCHEME_CONSTRUCT(Class) \
+  BadBlockMgr* Class::Construct(BB_SCHEME_PARAMS* p) { return SchemeConstruct<Class>(p); }
+
+#endif

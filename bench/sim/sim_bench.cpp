@@ -1,0 +1,135 @@
+// Pages per second of the simulator for a four-socket page program and compare through the FPGA
+// page state machine, driven by the controller driver exactly as the algorithm drives it, next to a
+// plain memory copy of the same bytes (the page into each socket's storage) in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Board.h"
+#include "Firmware.h"
+#include "LM_Phapi.h"
+#include "NANDAPI.h"
+
+namespace {
+
+constexpr u32 PAGE_BYTES = 2112;
+constexpr u32 SOCKETS = 4;
+// The benchmark's argument is the number of blocks cycled through, the same for the copy: 1 block
+// keeps every socket's pages in the caches, 16 blocks (8.6 MB of storage) do not.
+u32 Pages(const benchmark::State& state) { return u32(state.range(0)) * 64; }
+
+struct Rig {
+  sim::Board board;
+  sim::Firmware fw;
+  NANDHardwareAPI* api = nullptr;
+  std::vector<u8> page = std::vector<u8>(PAGE_BYTES);
+
+  Rig() {
+    board.Install();
+    LM_Phapi::ResetForTest();
+    LM_Phapi::LMRegisterAPI(&fw);
+    api = NANDHardwareAPI::CreateObj();
+    api->Initialize(&fw, true);
+    api->InitPins(PIN_CE, PIN_LEGACY_WE, PIN_LEGACY_OE, PIN_LEGACY_ALE, PIN_LEGACY_CLE);
+    api->SetFPGADefaults();
+    const NAND_API_PARMS parms{PAGE_BYTES, 5, 8, 0, true, 0};
+    api->SM_InitNandParameters(&parms);
+    api->PinSet(PIN_CE, PIN_LOW);
+    api->SM_Clear();
+    api->SM_SetSwitchMask(2, 1);
+    for (u32 i = 0; i < PAGE_BYTES; ++i) page[i] = u8(i * 13 + 5);
+  }
+  ~Rig() {
+    NANDHardwareAPI::DeleteObj(api);
+    LM_Phapi::ResetForTest();
+  }
+  void Address(u32 row, bool bank) {
+    const u32 words[5] = {0, 0, (row & 0xFF) * 0x01010101u, ((row >> 8) & 0xFF) * 0x01010101u,
+                          ((row >> 16) & 0xFF) * 0x01010101u};
+    api->SM_SetNandAddr(words, bank);
+  }
+  u8 Program(u32 row, bool bank) {
+    Address(row, bank);
+    api->CopyData2BRAM(page.data(), bank, PAGE_BYTES);
+    api->SM_DataWriteBuff8(PAGE_BYTES, bank);
+    return api->SM_ProgData_GetResult();
+  }
+  u8 Compare(u32 row, bool bank) {
+    Address(row, bank);
+    api->CopyData2BRAM(page.data(), bank, PAGE_BYTES);
+    api->SM_DataCompareBuff8(PAGE_BYTES, bank, true);
+    return api->SM_VerData_GetResult();
+  }
+};
+
+void Finish(benchmark::State& state, u32 copiesPerPage) {
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * int64_t(copiesPerPage) * PAGE_BYTES);
+}
+
+void BM_StateMachineProgram(benchmark::State& state) {
+  Rig rig;
+  const u32 PAGES = Pages(state);
+  u32 row = 0;
+  bool bank = false;
+  for (auto _ : state) {
+    if (rig.Program(row, bank)) state.SkipWithError("program failed");
+    row = (row + 1) % PAGES;
+    bank = !bank;
+  }
+  Finish(state, SOCKETS);
+}
+
+void BM_StateMachineCompare(benchmark::State& state) {
+  Rig rig;
+  const u32 PAGES = Pages(state);
+  for (u32 row = 0; row < PAGES; ++row) rig.Program(row, false);
+  u32 row = 0;
+  bool bank = false;
+  for (auto _ : state) {
+    if (rig.Compare(row, bank)) state.SkipWithError("compare failed");
+    row = (row + 1) % PAGES;
+    bank = !bank;
+  }
+  Finish(state, SOCKETS);
+}
+
+void BM_StateMachineProgramAndCompare(benchmark::State& state) {
+  Rig rig;
+  const u32 PAGES = Pages(state);
+  u32 row = 0;
+  bool bank = false;
+  for (auto _ : state) {
+    if (rig.Program(row, bank) || rig.Compare(row, !bank)) state.SkipWithError("page failed");
+    row = (row + 1) % PAGES;
+    bank = !bank;
+  }
+  Finish(state, 2 * SOCKETS);
+}
+
+// The baseline: the page copied into each socket's storage, over the same number of pages.
+void BM_CopyPagePerSocket(benchmark::State& state) {
+  const u32 PAGES = Pages(state);
+  std::vector<std::unique_ptr<u8[]>> store(size_t(SOCKETS) * PAGES);
+  for (auto& p : store) p.reset(new u8[PAGE_BYTES]());
+  std::vector<u8> page(PAGE_BYTES);
+  for (u32 i = 0; i < PAGE_BYTES; ++i) page[i] = u8(i * 13 + 5);
+  u32 row = 0;
+  for (auto _ : state) {
+    for (u32 k = 0; k < SOCKETS; ++k) std::memcpy(store[k * PAGES + row].get(), page.data(), PAGE_BYTES);
+    benchmark::ClobberMemory();
+    row = (row + 1) % PAGES;
+  }
+  Finish(state, SOCKETS);
+}
+
+BENCHMARK(BM_CopyPagePerSocket)->Arg(1)->Arg(16);
+BENCHMARK(BM_StateMachineProgram)->Arg(1)->Arg(16);
+BENCHMARK(BM_StateMachineCompare)->Arg(1)->Arg(16);
+BENCHMARK(BM_StateMachineProgramAndCompare)->Arg(1)->Arg(16);
+
+}  // namespace
+
+BENCHMARK_MAIN();

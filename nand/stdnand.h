@@ -1,0 +1,374 @@
+// The standard NAND programming algorithm: every job the firmware starts, on up to four sockets at
+// once, through the FPGA NAND controller driver and the operator's bad-block scheme.
+//
+// The object lives in LM_Phapi scratch memory (with the driver and the scheme above it) and is
+// driven through three views: the firmware's KSAlgorithm/FlashAlg table (power, ID, erase, blank
+// check, protect), the AlgImagePaging table (program, verify, read with an ImagePageInfo) that
+// this class extends with the job steps below, and Alg64 (the sector groups). Job steps call each
+// other through those slots, so the OTP subclass replaces the OTP steps and the status check.
+//
+// Sources: stdnand.cpp (construction, Initialize), StdNand_Device.cpp (bus primitives),
+// StdNand_Power.cpp (power-up, ID, power-down), StdNand_Scan.cpp (bad-block scan and marks); the
+// job operations each have a file of their own.
+#ifndef STDNAND_H
+#define STDNAND_H
+
+#include "BadBlockMgr.h"
+#include "FlashAlg64.h"
+#include "NANDAPI.h"
+
+typedef AlgorithmTypes::DEV_OP_E DEV_OP_E;
+
+// The part's geometry, timings and (in the full form) control pins.
+struct StdNandParams {
+  u32 dev_blocks;
+  u32 img_blocks;
+  u32 pages_per_blk;
+  u32 blk_bad_max;
+  u32 main_words;
+  u32 spare_words;
+  u32 ale_style;      // address-cycle style 0..7
+  u32 read_timeout;   // busy polls after a page read
+  u32 reset_timeout;  // busy polls after a reset
+};
+
+struct StdNandParamsPins {
+  u32 dev_blocks;
+  u32 img_blocks;
+  u32 pages_per_blk;
+  u32 blk_bad_max;
+  u32 main_words;
+  u32 spare_words;
+  u32 ale_style;
+  u32 read_timeout;
+  u32 reset_timeout;
+  PIN_NAME_E pin_we;
+  PIN_NAME_E pin_oe;
+  PIN_NAME_E pin_ale;
+  PIN_NAME_E pin_cle;
+  PIN_NAME_E pin_ce;
+  PIN_NAME_E pin_se;
+  const char* bb_scheme_sf_name;  // null: "Bad block handling type"
+  u32 sector_select_base;         // added to a block in every SectorSelGet query
+  u32 wait_states;                // FPGA wait states of the controller
+};
+
+// One OTP page as the firmware addresses it (sector) and where it sits in OTP mode.
+struct NAND_OTP_Sector {
+  u32 sector;
+  u32 block;
+  u32 page;
+  u32 column;  // column address of the page, added to report addresses
+};
+
+struct NAND_OTP_Info {
+  u32 num_otp_sectors;
+  u32 entry_cmd_cnt;
+  u8 entry_cmds[4];
+  u32 confirm_flags;  // bit 0: read confirm command; bit 1: program confirm command
+  u8 read_confirm_cmd;
+  u8 prog_confirm_cmd;
+  const NAND_OTP_Sector* otp_sectors_p;  // ended by an all-zero entry
+};
+
+// One die: its device ID, chip-enable pin and block range.
+struct NandDieInfo {
+  u16 device_id;
+  PIN_NAME_E pin_ce;
+  u32 first_block;
+  u32 last_block;
+};
+
+// Set once any reason to stay off the streaming engine was found; never cleared.
+extern u8 bDisable_RL;
+
+// The mark-code list of 16-bit small-page parts (codes of BadBlockMgr::BB_MARK_CODE_E, one per
+// spare word); Initialize rewrites it for "BB: mark position" and "BB: mark mask".
+constexpr u32 DEFAULT_BBMARK_ENTRIES = 33;
+extern u16 default_BBmark_16bitsmallpage[DEFAULT_BBMARK_ENTRIES];
+
+// ceil(n / 512).
+u32 GetNum512bPages(u32 n);
+
+class StdNand : public FlashAlg64 {
+ public:
+  // Tag of the scratch-memory placement: the object is built in a block of LM_Phapi scratch memory,
+  // which an error inside the constructor gives back.
+  enum SCRATCH_E { SCRATCH };
+  static void* operator new(std::size_t size, SCRATCH_E) noexcept { return LM_Phapi::AlignedBufGet(u32(size)); }
+  static void operator delete(void* p, SCRATCH_E) noexcept { LM_Phapi::AlignedBufFree(p); }
+  static void operator delete(void*) noexcept {}
+
+  // The main form and the older forms with the per-sector table (kind 5, 32-bit size words).
+  StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* groups, StdNandParamsPins* params,
+          NAND_OTP_Info* otp, NandDieInfo* dies, DEVPARMS_64* parms64, AlgorithmTypes::ALGO_TYPE_E kind,
+          u64 die_avail_start, u64 die_img_start, u64 dev_avail_size, u64 die_avail_end, u64 die_img_end,
+          bool use8bit_marking);
+  StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, StdNandParamsPins* params, u32 die_avail_start,
+          u32 die_img_start, u32 dev_avail_size, u32 die_avail_end, u32 die_img_end, bool use8bit_marking);
+  StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, StdNandParamsPins* params, NAND_OTP_Info* otp,
+          u32 die_avail_start, u32 die_img_start, u32 dev_avail_size, u32 die_avail_end, u32 die_img_end,
+          bool use8bit_marking);
+  StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, StdNandParamsPins* params, NAND_OTP_Info* otp,
+          NandDieInfo* dies, u32 die_avail_start, u32 die_img_start, u32 dev_avail_size, u32 die_avail_end,
+          u32 die_img_end, bool use8bit_marking);
+  // Obsolete: no pins; only the algorithm numbers with fixed pins may use it.
+  StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, StdNandParams* params, bool use8bit_marking);
+
+  // One CreateObj per constructor form: the object in scratch memory, or null.
+  template <class... Args>
+  static StdNand* CreateObj(Args... args) {
+    return Place<StdNand>(args...);
+  }
+
+  // --- AlgImagePaging view, in slot order after the bases'.
+  ~StdNand() override;
+  int Program(ImagePageInfo& info) override;
+  int Verify(ImagePageInfo& info) override;
+  int VerifySecProt() override;
+  int Read(ImagePageInfo& info) override;
+  bool IsSupported(AlgorithmTypes::ALG_SUPPORT_QUERY_E query, void** out) override;
+  int ReadSecProt() override;
+  virtual bool IDCheckNoDieSwitch(const char* prefix);
+  virtual void SetUpPrePowerUp();
+  virtual int SetUpPostPowerUp();
+  virtual int ProgStatusCheck();
+  virtual int GetProgResult(u32 block, u32* dieBlock, u32 page);
+  virtual int EraseBlock(u32 block, u32* phys, u32* dieBlock);
+  virtual int ProgramBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlock);
+  virtual int ProgramBlock_SM(ImagePageInfo& info, u32 block, u32* dieBlock);
+  virtual int VerifyBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlock);
+  virtual int VerifyBlock_SM(ImagePageInfo& info, u32 block, u32* dieBlock);
+  virtual int PreProgVeriBlocks();
+  virtual int PreProgVeriBlocksFlagRestore();
+  virtual int BlankCheckOTP();
+  virtual int ProgramOTP(ImagePageInfo& info);
+  virtual int VerifyOTP(ImagePageInfo& info);
+  virtual int ReadOTP(ImagePageInfo& info);
+  // Physical (phys, may be null) and die-relative blocks of a logical block per socket, and the
+  // die of each socket (dieIndex, may be null). Always 1.
+  virtual int BlockNumTranslate(u32 logical, u32* phys, u32* dieBlock, u32* dieIndex);
+  // Records and reports a socket failure; true = go on with the other sockets.
+  virtual bool MisCompare(DEV_OP_E op, u8 mask, u32 address, u16 expected);
+  virtual bool CheckDieExist(u32 die, u32* dieIndex);
+  virtual bool SwitchToDie(u32 die, u32* dieIndex);
+  virtual int GetBBMarkPages(int block);
+  virtual int GetRealBBMarkPage(int block, int index);
+
+  // --- KSAlgorithm/FlashAlg view.
+  int Initialize() override;
+  u32 AlgoTypeGet() override;
+  int PowerUp() override;
+  int PowerDown() override;
+  int IDCheck() override;
+  int BlankCheck() override;
+  int Erase() override;
+  int Protect() override;
+  using FlashAlg64::EraseBlock;
+
+  // --- Device control primitives.
+  // Chip enable of the current die (active low); the driver takes the level to every socket.
+  void ChipEnable(bool high);
+  void ChipEnablePulse();
+  static u32 DeviceAddrCompute(u32 block, u32 page) { return block << 12 | page; }
+  // Enables the sockets of mask that this object disabled and disables the other active ones;
+  // true when a socket remains active.
+  bool SetDutsState(u8 mask);
+  void DisableAllDutsExcept(u32 k, bool disabled[MAX_SOCKET_NUM]);
+  void EnableDutsExcept(u32 k, const bool disabled[MAX_SOCKET_NUM]);
+  // Command with a page (or row-only) address on every socket; with wait, waits for ready and
+  // re-issues the command. 0, or 1 when a socket stayed busy and the firmware said stop.
+  int BlkAddSet(u8 cmd, bool wait, u32 logical, u32* phys, u32 page, u32 timeout, bool rowOnly);
+  int BlkAddSet(u8 cmd, bool wait, u32 logical, u32 page, u32 timeout, bool rowOnly);
+  // 00h-address-30h page read (to `column`), ready for data reads. `reread30`: 30h once more
+  // after the return to data output when reserved2 bit 4 asks for it. 0; 1 when the address
+  // phase failed, 2 when the page load timed out.
+  int PageReadCmd(u32 logical, u32* phys, u32 page, u32 column, bool reread30);
+  int BusyWait(int count, DEV_OP_E op, u32 address, bool report);
+  int ResetDevice();
+  int ResetDie();
+  // One page on socket k alone: 0 done, 1 aborted by the operator, 2 address phase failed.
+  int PageProgramDut(u32 k, u32 logical, u32* phys, u32 page, const u8* data, u32 words);
+  void GenerateDevAddr(const u32* phys, u32 page, u32 out[5]);
+  void GetDutsValue(u16 out[MAX_SOCKET_NUM]);
+  static u32 GetSocketEnumFromWord(u32 socketNumber) { return socketNumber > MAX_SOCKET_NUM ? 0 : socketNumber; }
+  void SetChipECC(u8 mask);
+  u8 QueryExpOnChipECCState(u32 block);
+  void InitAPIParams(NAND_API_PARMS* p);
+
+  // --- Bad-block scan and marks.
+  int BadBlockMemUpdate(u8* map);
+  u16 SpecialBBmarkCompare(const u16* codes);
+  void CheckImageBadBlkmark(u32 words, u8** data, BadBlockMgr::DATA_MODE_E mode, u32 block, u32 page,
+                            const u16* codes);
+  bool IsBlockBad(u32 socket, u32 block);
+  u8 CheckDutlife(BadBlockMgr::DATA_MODE_E mode, u8* const* data);
+  void FillBadBlock();
+  void MarkBadBlock();
+  void WriteNewBadBlocks();
+  void AddNewBadBlocksToTable(u8* map);
+  bool IDCheckLoop(u32 count);
+
+  // --- For the job operations.
+  BadBlockMgr* SchemeGet() const { return m_bb_mgr_p; }
+  NANDHardwareAPI* ControllerGet() const { return m_nand_api_p; }
+  const u8* PrimaryMapGet() const { return m_PrimaryBadBlockInfo_p; }
+  const u8* SecondaryMapGet() const { return m_SecondaryBadBlockInfo_p; }
+  u32 BadBlkmarkOffsetGet() const { return m_BadBlkmarkOffset; }
+  u16 BBMarkCompMaskGet() const { return m_BBMarkCompMask; }
+  u32 BlkBadMaxGet() const { return m_BlkBadMax; }
+  u32 DieCount() const { return ((m_DevParms_p->reserved4 >> 8) & 0xF) + 1; }
+  // The pre-program block of index i (< count given at Initialize) with each socket's physical
+  // block; false when there is none or the scheme names no block inside the image.
+  bool PreProgBlockGet(u32 index, u32* phys, u32* block);
+
+ protected:
+  template <class T, class... Args>
+  static T* Place(Args... args) {
+    T* obj = new (SCRATCH) T(args...);
+    if (obj) obj->ScratchMemorySet();
+    return obj;
+  }
+
+  // Bus cycles through the controller: command (CLE), address (ALE) with one byte per socket,
+  // data in on every socket, and the gang compare (compare value and mask, then one data read
+  // whose result has bit k set when socket k differed).
+  void CmdWrite(u8 cmd);
+  void AddrWrite(u8 value);
+  void AddrWriteSockets(const u16 bytes[MAX_SOCKET_NUM]);
+  // The address cycles of a page (or its row only) on each socket's block.
+  void AddrCycles(const u32* blocks, u32 page, u32 column, bool rowOnly);
+  void DataWrite(u16 value);
+  // A page's words on every socket (big-endian words on a 16-bit bus).
+  void PageDataOut(const u8* data, u32 words);
+  void DataWriteSockets(const u16 values[MAX_SOCKET_NUM]);
+  void CmpValueSet(u16 value);
+  void CmpMaskSet(u16 mask);
+  u8 GangRead();
+  static void Spin(u32 iterations);
+
+  bool Setting(const char* name, u32* value);
+  void Debugf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void EvtLogf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void Fail(u32 code, u16 line, const char* message);
+  void* HostAlloc(u32 bytes, u16 line, const char* message);
+  void HostFree(void*& p);
+
+  bool TwoByteReadCmd() const { return (m_DevParms_p->reserved2 & 0x11) != 0; }
+  bool CpuPathForced() const { return (m_DevParms_p->reserved4 & 0x4) != 0; }
+
+ private:
+  // The constructor every form delegates to.
+  StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* groups, const StdNandParamsPins& params,
+          NAND_OTP_Info* otp, NandDieInfo* dies, DEVPARMS_64* parms64, AlgorithmTypes::ALGO_TYPE_E kind,
+          u64 die_avail_start, u64 die_img_start, u64 dev_avail_size, u64 die_avail_end, u64 die_img_end,
+          bool use8bit_marking);
+  void CtorInit();
+  void MarkScanPagesInit();
+  void BadBlkmarkSettingsRead();
+  void ErrorBitSettingsRead();
+  void SchemeBuild();
+  void RapidlineCheck();
+  void ExtraIDsRead();
+  bool SafetyIDCheck(const char* format, u32 value);
+  int ScanTables(u8* map);
+  int ScanPageCheck(u8* map);
+  int ScanMarks(u8* map);
+  u16 MarkReadCompare(u32 block, u32 page);
+  u8 MarkDefaultCompare();
+
+ protected:
+  BadBlockMgr* m_bb_mgr_p;
+  NANDHardwareAPI* m_nand_api_p;
+  u32 m_AleStyle;
+  u32 m_DevBlocks;
+  u32 m_ImgBlocks;
+  u32 m_BlkBadMax;
+  u64 m_DieAvailStart;
+  u64 m_DieImgStart;
+  u64 m_DevAvailSize;
+  u64 m_DieAvailEnd;
+  u64 m_DieImgEnd;
+  u32 m_SectorSelBase;
+  u64 m_RLStreamPos;  // all ones: where the stream stands is unknown
+  NAND_OTP_Info* m_OTPInfo_p;
+  u32 m_PagesPerBlk;
+  u32 m_MainWords;
+  u32 m_SpareWords;
+  u32 m_PageWords;
+  u32 m_PageBytes;
+  u32 m_read_timeout;
+  u32 m_ResetTimeout;
+  u8 m_WaitStates;
+  u32 m_ErrBitsAllowedPage;
+  u32 m_ErrBitsPerPageLimit;
+  u32 m_pdwErrorBitsAllowLeftInBlock[MAX_SOCKET_NUM];
+  u32 m_ErrBitsAllowedChip;
+  s32 m_pErrorBitsAllowLeftPerChip[MAX_SOCKET_NUM];
+  u32 m_BitErrHistogram[4][MAX_SOCKET_NUM];  // [bit errors - 1][socket]
+  PIN_NAME_E m_pinCE;
+  PIN_NAME_E m_pinWE;
+  PIN_NAME_E m_pinOE;
+  PIN_NAME_E m_pinALE;
+  PIN_NAME_E m_pinCLE;
+  PIN_NAME_E m_pinSE;
+  const char* m_BBSchemeSFName;
+  u16 m_BBMarkDefaultMask;
+  u16 m_ReadyMask;
+  u8 m_DataWidth;
+  u32 m_BadBlkmarkOffset;
+  u16 m_BBMarkCompMask;
+  u8 m_VerifyDivisor;
+  bool m_bUse8BitBadBlockMarking;
+  bool m_bLegacyAlgo;
+  bool m_bCheckBBMarkInData;
+  bool m_bSchemeReady;
+  bool m_bInterleavedVerify;
+  bool m_bResetBefore80h;
+  bool m_bResetBeforeRead;
+  bool m_bForceOTPBlankCheck;
+  bool m_bReadJob;
+  bool m_bImageChecked;
+  u8* m_PrimaryBadBlockInfo_p;
+  u8* m_SecondaryBadBlockInfo_p;
+  u32 m_CmpReg_p[MAX_SOCKET_NUM];  // bus addresses of FPGA registers 13-16
+  int m_MarkBadResult;
+  int m_MarkBadCount_p[MAX_SOCKET_NUM];
+  u32* m_MarkBadList_p[MAX_SOCKET_NUM];
+  u8* m_MarkBadPage_p;
+  int m_MarkBadPages;
+  u8* m_ScanMapCopy_p;
+  u8 m_DisabledDuts;
+  NandDieInfo* m_DieInfo_p;
+  u8 m_FirstRunFlags;  // bit 0: no program job since power-up; bit 1: no verify job
+  u32 m_BBSchemeId;
+  bool m_bFill00;
+  u8* m_pPageFreeStatus;
+  u16* m_pBlockLastFreeSpaceBgnPage;
+  bool m_bSkipFreePages;
+  bool m_bSkipLastFreeSpace;
+  u32 m_uSdelayBusyPoll;
+  int m_BBQueryStyle;
+  u32 m_BBDetection;
+  u8* m_PreProgBuf_p;
+  u8 m_ChipECCState;  // 0xF0: unknown
+  bool m_bHardwareECC;
+  bool m_bNoSafetyIDCheck;
+  u32 m_ExtraIDCount;
+  u16 m_ExtraIDs[10];
+
+  // Pre-program blocks the buffer has flags for (the scheme's count at Initialize).
+  u32 m_PreProgCount;
+  // The die table built when the part gives none.
+  NandDieInfo m_OneDie;
+  // Mark pages of a block, from reserved4 bits 4, 5, 6 and 13.
+  int m_MarkPageCount;
+  int m_MarkPages[4];
+
+ public:
+  static constexpr u8 CHIP_ECC_UNKNOWN = 0xF0;
+  static constexpr u32 MAX_EXTRA_IDS = 10;
+  static constexpr int NO_MARKS_TO_WRITE = 2;  // GetBlocksToMarkBad: nothing to mark
+};
+
+#endif

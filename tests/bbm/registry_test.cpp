@@ -1,0 +1,265 @@
+// The scheme registry, the factory and the registry's listing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BBMgr_Skip.h"
+#include "SchemeFixture.h"
+#include "ose_sim.h"
+
+namespace {
+
+struct SchemeRow {
+  u32 id;
+  const char* name;
+  const char* file;
+};
+
+// Every scheme the module registers, in the registry's (listing) order.
+const SchemeRow REGISTERED[] = {
+    {0, "None", "bbm/BBMgr_None.cpp"},
+    {1, "Skip Bad Blocks", "bbm/BBMgr_Skip.cpp"},
+    {60, "Skip with Specail Bad Block Mark", "bbm/BBMgr_Skip_BBMark.cpp"},
+    {6, "Qualcomm MSM6100 style", "bbm/BBMgr_Qualcomm.cpp"},
+    {181, "Skip with Atmel BBM Largepage", "bbm/BBMgr_Skip_Atmel.cpp"},
+};
+
+struct Listed {
+  std::string name;
+  u32 id;
+  std::string file;
+};
+
+std::string Trim(const std::string& s) {
+  const size_t b = s.find_first_not_of(' ');
+  const size_t e = s.find_last_not_of(' ');
+  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+// The registry as GetAllBBSchemes lists it on the debug console.
+std::vector<Listed> ParseListing(const std::vector<std::string>& lines) {
+  std::vector<Listed> out;
+  for (const std::string& line : lines) {
+    const size_t tab = line.find("\tID=0x");
+    const size_t file = line.find("  FileName=");
+    if (line.rfind("    ", 0) != 0 || tab == std::string::npos || file == std::string::npos) continue;
+    out.push_back({Trim(line.substr(4, tab - 4)), u32(std::strtoul(line.substr(tab + 6, file - tab - 6).c_str(), nullptr, 16)),
+                   Trim(line.substr(file + 11))});
+  }
+  return out;
+}
+
+// Reaches the registry's storage, to put it back after a test fills it.
+struct RegistryAccess : BadBlockMgr {
+  using BadBlockMgr::BBQ_Ptrs;
+  using BadBlockMgr::iNumBBQEntries;
+};
+
+// The registry as it was, restored at the end of the scope.
+class RegistryRestore {
+ public:
+  RegistryRestore() : m_count(RegistryAccess::iNumBBQEntries) {
+    std::copy(std::begin(RegistryAccess::BBQ_Ptrs), std::end(RegistryAccess::BBQ_Ptrs), m_saved);
+  }
+  ~RegistryRestore() {
+    std::copy(std::begin(m_saved), std::end(m_saved), RegistryAccess::BBQ_Ptrs);
+    RegistryAccess::iNumBBQEntries = m_count;
+  }
+  int Count() const { return m_count; }
+
+ private:
+  BadBlockMgr::BBQueryFunc m_saved[BadBlockMgr::BBQ_MAX_ENTRIES];
+  int m_count;
+};
+
+bool DummyQuery(BadBlockMgr::BB_SUPPORT_QUERY_E, void**) { return false; }
+
+template <u32 ID>
+bool IdOnlyQuery(BadBlockMgr::BB_SUPPORT_QUERY_E question, void** answer) {
+  if (question != BadBlockMgr::BBQ_ID) return false;
+  *answer = BadBlockMgr::IdToAnswer(ID);
+  return true;
+}
+
+class Registry : public SchemeTest {};
+
+TEST_F(Registry, ListsEverySchemeOnceWithItsIdNameAndFileInListingOrder) {
+  console.Clear();
+  const int count = BadBlockMgr::GetAllBBSchemes();
+  const std::vector<std::string> lines = console.Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Registered Bad Blocking schemes are:");
+  const std::vector<Listed> listed = ParseListing(lines);
+  ASSERT_EQ(int(listed.size()), count) << console.Text();
+
+  std::map<u32, int> seen;
+  for (const Listed& l : listed) ++seen[l.id];
+  std::vector<u32> expected_order;
+  for (const SchemeRow& row : REGISTERED) {
+    EXPECT_EQ(seen[row.id], 1) << "id " << row.id;
+    expected_order.push_back(row.id);
+  }
+  std::vector<u32> order;
+  for (const Listed& l : listed) {
+    const auto row = std::find_if(std::begin(REGISTERED), std::end(REGISTERED), [&](const SchemeRow& r) { return r.id == l.id; });
+    ASSERT_NE(row, std::end(REGISTERED)) << "registered but not in the table: id " << l.id;
+    EXPECT_EQ(l.name, row->name) << "id " << l.id;
+    EXPECT_EQ(l.file, row->file) << "id " << l.id;
+    order.push_back(l.id);
+  }
+  EXPECT_EQ(order, expected_order);
+}
+
+TEST_F(Registry, ListingLineFormat) {
+  console.Clear();
+  BadBlockMgr::GetAllBBSchemes();
+  EXPECT_TRUE(console.Contains("    None                          \tID=0x 0  FileName=bbm/BBMgr_None.cpp  \n"))
+      << console.Text();
+  EXPECT_TRUE(console.Contains("\tID=0xB5  FileName=bbm/BBMgr_Skip_Atmel.cpp\n"));
+}
+
+TEST_F(Registry, QueryAnswersFourQuestionsOnly) {
+  BadBlockMgr::BBQueryFunc query = nullptr;
+  ASSERT_TRUE(BadBlockMgr::GetBBSchemeCallBack(181, query));
+  void* answer = &answer;
+  EXPECT_FALSE(query(BadBlockMgr::BB_SUPPORT_QUERY_E(4), &answer));
+  EXPECT_EQ(answer, &answer) << "answer changed";
+  ASSERT_TRUE(query(BadBlockMgr::BBQ_CTOR, &answer));
+  EXPECT_EQ(answer, reinterpret_cast<void*>(&BBMgr_Skip::Construct)) << "181 builds the class of scheme 1";
+
+  EXPECT_FALSE(BadBlockMgr::GetBBSchemeCallBack(2, query));
+  EXPECT_EQ(query, nullptr);
+}
+
+TEST_F(Registry, RegistrationTakesItsListingPlaceWhateverTheLinkOrder) {
+  const RegistryRestore restore;
+  EXPECT_EQ(BadBlockMgr::AddBBScheme(IdOnlyQuery<999>), restore.Count() + 1);
+  BadBlockMgr::AddBBScheme(IdOnlyQuery<53>);  // listed after 1, before 60
+  BadBlockMgr::AddBBScheme(IdOnlyQuery<998>);
+  std::vector<u32> ids;
+  for (int i = 0; i < RegistryAccess::iNumBBQEntries; ++i) {
+    void* answer = nullptr;
+    RegistryAccess::BBQ_Ptrs[i](BadBlockMgr::BBQ_ID, &answer);
+    ids.push_back(BadBlockMgr::AnswerToId(answer));
+  }
+  const auto at = [&](u32 id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+  EXPECT_EQ(at(53), at(1) + 1);
+  EXPECT_EQ(at(60), at(53) + 1);
+  EXPECT_EQ(at(999), long(ids.size()) - 2) << "unknown ids follow, in arrival order";
+  EXPECT_EQ(at(998), long(ids.size()) - 1);
+}
+
+TEST_F(Registry, FullRegistryRefusesAndKeeps256Entries) {
+  const RegistryRestore restore;
+  int last = 0;
+  while (RegistryAccess::iNumBBQEntries < BadBlockMgr::BBQ_MAX_ENTRIES) last = BadBlockMgr::AddBBScheme(DummyQuery);
+  EXPECT_EQ(last, 256);
+  console.Clear();
+  EXPECT_EQ(BadBlockMgr::AddBBScheme(DummyQuery), -1);
+  EXPECT_EQ(RegistryAccess::iNumBBQEntries, 256);
+  EXPECT_EQ(console.Text(), "BadBlockMgr::AddBBScheme Over range while iNumBBQEntries = #256\n");
+
+  // Entries that answer nothing are listed as errors, and the registered schemes keep their place.
+  console.Clear();
+  EXPECT_EQ(BadBlockMgr::GetAllBBSchemes(), 256);
+  const std::string text = console.Text();
+  EXPECT_NE(text.find("Error querying BadBlocking Scheme\n"), std::string::npos);
+  EXPECT_EQ(ParseListing(console.Lines()).size(), size_t(restore.Count()));
+}
+
+TEST_F(Registry, ListingIsWrittenInPiecesBelowTheBuffer) {
+  const RegistryRestore restore;
+  BadBlockMgr::BBQueryFunc skip = nullptr;
+  ASSERT_TRUE(BadBlockMgr::GetBBSchemeCallBack(1, skip));
+  while (RegistryAccess::iNumBBQEntries < 119) BadBlockMgr::AddBBScheme(skip);
+
+  std::vector<std::string> writes;
+  sim::SetConsoleSink([&](const char* text) { writes.emplace_back(text); });
+  EXPECT_EQ(BadBlockMgr::GetAllBBSchemes(), 119);
+  sim::SetConsoleSink(nullptr);
+  EXPECT_GT(writes.size(), 2u);
+  size_t lines = 0;
+  for (const std::string& w : writes) {
+    EXPECT_LT(w.size(), 2048u);
+    lines += size_t(std::count(w.begin(), w.end(), '\n'));
+  }
+  EXPECT_EQ(lines, 120u);
+}
+
+struct FactoryErrorRow {
+  const char* case_name;
+  bool set;
+  u32 id;
+  const char* message;
+};
+
+class FactoryErrors : public SchemeTest, public ::testing::WithParamInterface<FactoryErrorRow> {};
+
+TEST_P(FactoryErrors, AreConfigurationErrors) {
+  const FactoryErrorRow& row = GetParam();
+  if (row.set) fw.SetValue("Bad block handling type", row.id);
+  const sim::FirmwareError e = ErrorOf([&] { BadBlockMgr::Construct(&params, nullptr); });
+  EXPECT_EQ(e.code, EXC_CONFIG);
+  EXPECT_EQ(e.message, row.message);
+  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_TRUE(fw.EventLog().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FactoryErrors,
+    ::testing::Values(FactoryErrorRow{"Missing", false, 0, "Missing parameter: Bad block handling type"},
+                      FactoryErrorRow{"NoScheme2", true, 2, "Unsupported Bad block handling type ID=0x 2"},
+                      FactoryErrorRow{"NoScheme300", true, 300, "Unsupported Bad block handling type ID=0x12C"}),
+    [](const ::testing::TestParamInfo<FactoryErrorRow>& info) { return std::string(info.param.case_name); });
+
+class Factory : public SchemeTest {};
+
+TEST_F(Factory, BuildsTheChosenSchemeInScratchMemoryAndPostsItsName) {
+  ASSERT_NE(Build(181), nullptr);
+  EXPECT_NE(dynamic_cast<BBMgr_Skip*>(scheme), nullptr);
+  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 1u);
+  ASSERT_EQ(fw.EventLog().size(), 1u);
+  EXPECT_EQ(fw.EventLog()[0], "Bad blocking scheme = Skip with Atmel BBM Largepage");
+  // Nothing but the record: no lists until Initialize, the poison pattern overwritten.
+  EXPECT_EQ(scheme->m_initialized, 0);
+  EXPECT_EQ(scheme->m_prog_spare, 0u);
+  EXPECT_EQ(scheme->m_BadBlkList_p, nullptr);
+  EXPECT_EQ(scheme->m_BadBlkCnt[3], 0u);
+  EXPECT_EQ(scheme->m_bbmark_offset, 0u);
+
+  console.Clear();
+  Destroy();
+  EXPECT_EQ(console.Text(), "BBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
+  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+}
+
+TEST_F(Factory, ReadsTheIdFromTheNamedSetting) {
+  fw.SetValue("Bad block handling type", 1);
+  fw.SetValue("My scheme", 6);
+  scheme = BadBlockMgr::Construct(&params, "My scheme");
+  ASSERT_NE(scheme, nullptr);
+  EXPECT_EQ(fw.EventLog().back(), "Bad blocking scheme = Qualcomm MSM6100 style");
+
+  const std::string long_name(100, 'x');
+  fw.SetValue(long_name, 1);
+  const sim::FirmwareError e = ErrorOf([&] { BadBlockMgr::Construct(&params, long_name.c_str()); });
+  EXPECT_EQ(e.code, EXC_CONFIG);
+  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 1u) << "only the first scheme lives";
+}
+
+TEST_F(Factory, SchemeCanBuildASecondSchemeById) {
+  BadBlockMgr::BBQueryFunc query = nullptr;
+  ASSERT_TRUE(BadBlockMgr::GetBBSchemeCallBack(0, query));
+  const char* name = nullptr;
+  ASSERT_TRUE(BadBlockMgr::BBSchemeGetName(query, name));
+  EXPECT_STREQ(name, "None");
+  ASSERT_TRUE(BadBlockMgr::BBSchemeContruct(query, &params, scheme));
+  ASSERT_NE(scheme, nullptr);
+  EXPECT_EQ(scheme->NumBlocksReadGet(), 4096u);
+}
+
+}  // namespace

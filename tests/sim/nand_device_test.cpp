@@ -1,0 +1,201 @@
+// The NAND device model on its own: the bus cycles of the part and what they do to its storage.
+#include <gtest/gtest.h>
+
+#include "NandDevice.h"
+#include "ose_sim.h"
+
+namespace {
+
+using sim::NandDevice;
+
+// Drives one device by its cycles, as the controller would.
+struct Nand {
+  NandDevice d;
+  void Cmd(u8 c) { d.Command(c); }
+  void PageAddr(u32 block, u32 page, u32 col = 0) {
+    const u32 row = NandDevice::Row(block, page);
+    for (u8 b : {u8(col), u8(col >> 8), u8(row), u8(row >> 8), u8(row >> 16)}) d.Address(b);
+  }
+  u8 Status() {
+    Cmd(0x70);
+    return d.DataOut();
+  }
+  void WaitReady() {
+    for (int i = 0; i < 100 && !(Status() & NandDevice::ST_RDY); ++i) {
+    }
+  }
+  void Program(u32 block, u32 page, const std::vector<u8>& data, u8 setup = 0x80) {
+    Cmd(setup);
+    PageAddr(block, page);
+    for (u8 b : data) d.DataIn(b);
+    Cmd(0x10);
+    WaitReady();
+  }
+  std::vector<u8> Read(u32 block, u32 page, u32 n, u32 col = 0, u8 setup = 0x00) {
+    Cmd(setup);
+    PageAddr(block, page, col);
+    Cmd(0x30);
+    WaitReady();
+    Cmd(0x00);
+    std::vector<u8> out(n);
+    for (u8& b : out) b = d.DataOut();
+    return out;
+  }
+  void Feature(u8 p1) {
+    Cmd(0xEF);
+    d.Address(NandDevice::FEATURE_OPMODE);
+    for (u8 b : {p1, u8(0), u8(0), u8(0)}) d.DataIn(b);
+    sim::VirtualClockAdvanceUs(NandDevice::T_FEATURE.us);
+  }
+};
+
+TEST(NandDevice, ProgramOnlyClearsBitsAndEraseRestoresFF) {
+  Nand n;
+  EXPECT_EQ(n.Read(7, 3, 4), std::vector<u8>(4, 0xFF));
+  n.Program(7, 3, {0x0F, 0xF0, 0xAA});
+  n.Program(7, 3, {0xFC, 0x3F, 0xFF});
+  EXPECT_EQ(n.Read(7, 3, 4), (std::vector<u8>{0x0C, 0x30, 0xAA, 0xFF}));
+  EXPECT_EQ(n.Status(), NandDevice::ST_IDLE);
+  EXPECT_EQ(n.d.ProgrammedPages(), 1u);
+  n.Cmd(0x60);
+  for (u32 row = NandDevice::Row(7, 0), i = 0; i < 3; ++i) n.d.Address(u8(row >> (8 * i)));
+  n.Cmd(0xD0);
+  n.WaitReady();
+  EXPECT_FALSE(n.d.PageProgrammed(7, 3));
+  EXPECT_EQ(n.Read(7, 3, 1), std::vector<u8>{0xFF});
+}
+
+TEST(NandDevice, BareReadCommandAfterStatusReturnsToPageData) {
+  Nand n;
+  n.Program(1, 0, {1, 2, 3, 4, 5});
+  EXPECT_EQ(n.Read(1, 0, 2, 1), (std::vector<u8>{2, 3}));
+  EXPECT_EQ(n.Status(), 0xE0);
+  EXPECT_EQ(n.d.DataOut(), 0xE0);  // status repeats while in status mode
+  n.Cmd(0x00);
+  EXPECT_EQ(n.d.DataOut(), 4);
+  EXPECT_EQ(n.d.DataOut(), 5);
+}
+
+TEST(NandDevice, BusyLastsItsPollsAndIgnoresCommandsButStatusAndReset) {
+  Nand n;
+  n.Program(2, 0, {0x00});
+  n.Cmd(0x80);
+  n.PageAddr(2, 1);
+  n.d.DataIn(0x11);
+  n.Cmd(0x10);
+  // Busy: a read set-up is ignored; the status shows busy for the program's polls.
+  n.Cmd(0x00);
+  n.PageAddr(2, 0);
+  n.Cmd(0x30);
+  u32 busy = 0;
+  n.Cmd(0x70);
+  while (!(n.d.DataOut() & NandDevice::ST_RDY)) ++busy;
+  EXPECT_EQ(busy, NandDevice::T_PROG.polls);
+  EXPECT_EQ(n.d.PageRead(2, 1)[0], 0x11);
+
+  n.d.BusyForeverSet(true);
+  n.Cmd(0xFF);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(n.Status() & NandDevice::ST_RDY, 0);
+}
+
+TEST(NandDevice, InjectedFailuresShowInStatusAndLeaveThePage) {
+  Nand n;
+  n.d.FailProgramAt(5, 2);
+  n.d.FailEraseAt(9);
+  n.Program(5, 2, {0x00});
+  EXPECT_EQ(n.Status(), NandDevice::ST_IDLE | NandDevice::ST_FAIL | NandDevice::ST_FAILC);
+  EXPECT_FALSE(n.d.PageProgrammed(5, 2));
+  n.Program(5, 3, {0x00});  // another page of the block programs
+  EXPECT_EQ(n.Status(), NandDevice::ST_IDLE);
+  EXPECT_TRUE(n.d.PageProgrammed(5, 3));
+
+  n.d.PageWrite(9, 0, std::vector<u8>(NandDevice::PAGE_BYTES, 0));
+  n.Cmd(0x60);
+  for (u32 row = NandDevice::Row(9, 0), i = 0; i < 3; ++i) n.d.Address(u8(row >> (8 * i)));
+  n.Cmd(0xD0);
+  n.WaitReady();
+  EXPECT_EQ(n.Status() & NandDevice::ST_FAIL, NandDevice::ST_FAIL);
+  EXPECT_TRUE(n.d.PageProgrammed(9, 0));
+}
+
+TEST(NandDevice, IdFactoryMarkAndUniqueId) {
+  Nand n;
+  n.Cmd(0x90);
+  n.d.Address(0x00);
+  std::vector<u8> id;
+  for (int i = 0; i < 5; ++i) id.push_back(n.d.DataOut());
+  EXPECT_EQ(id, (std::vector<u8>{0x2C, 0xAC, 0x90, 0x15, 0x56}));
+  n.d.IdSet({0x2C, 0xDA});
+  n.Cmd(0x90);
+  n.d.Address(0x00);
+  n.d.DataOut();
+  EXPECT_EQ(n.d.DataOut(), 0xDA);
+
+  n.d.MarkFactoryBad(12);
+  EXPECT_EQ(n.Read(12, 0, 2, 2047), (std::vector<u8>{0xFF, 0x00}));
+
+  n.Cmd(0xED);
+  n.d.Address(0x00);
+  sim::VirtualClockAdvanceUs(100);
+  std::vector<u8> copy(32);
+  for (u8& b : copy) b = n.d.DataOut();
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(copy[i] ^ copy[i + 16], 0xFF) << i;
+}
+
+TEST(NandDevice, OtpModeProgramsTheOtpPagesUntilProtected) {
+  Nand n;
+  n.Feature(NandDevice::OPMODE_OTP);
+  n.Program(0, 2, {0x12});
+  n.Program(0, 31, {0x34});
+  EXPECT_EQ(n.Status(), NandDevice::ST_IDLE);
+  EXPECT_EQ(n.Read(0, 2, 1), std::vector<u8>{0x12});
+  n.Feature(0);
+  EXPECT_FALSE(n.d.PageProgrammed(0, 2));  // the array page is untouched
+  EXPECT_EQ(n.d.OtpPageRead(29)[0], 0x34);
+
+  // Features survive a reset, not a power cycle.
+  n.Feature(NandDevice::OPMODE_OTP | NandDevice::OPMODE_ECC);
+  n.Cmd(0xFF);
+  n.WaitReady();
+  EXPECT_TRUE(n.d.OtpMode());
+  n.d.PowerCycle();
+  EXPECT_FALSE(n.d.OtpMode());
+
+  n.Feature(NandDevice::OPMODE_OTP);
+  n.Program(0, 1, {0x00});  // page 1 with 00h protects
+  EXPECT_TRUE(n.d.OtpProtected());
+  n.Program(0, 3, {0x00});
+  EXPECT_EQ(n.Status() & NandDevice::ST_FAIL, NandDevice::ST_FAIL);
+  EXPECT_FALSE(n.d.OtpProgrammed(1));
+}
+
+TEST(NandDevice, LegacyOtpCommandsWorkWithoutOtpMode) {
+  Nand n;
+  n.Program(0, 4, {0x5A}, 0xA0);
+  EXPECT_EQ(n.Read(0, 4, 1, 0, 0xAF), std::vector<u8>{0x5A});
+  EXPECT_EQ(n.Read(0, 4, 1), std::vector<u8>{0xFF});
+  n.Cmd(0xA5);
+  n.PageAddr(0, 1);
+  n.Cmd(0x10);
+  n.WaitReady();
+  EXPECT_TRUE(n.d.OtpProtected());
+  n.Program(0, 5, {0x00}, 0xA0);
+  EXPECT_EQ(n.Status() & NandDevice::ST_FAIL, NandDevice::ST_FAIL);
+}
+
+TEST(NandDevice, ReadFlipsAreHiddenByOnChipEccAndDeadSocketsFloat) {
+  Nand n;
+  n.d.FlipOnRead(3, 3, 10, 0x81);
+  EXPECT_EQ(n.Read(3, 3, 1, 10), std::vector<u8>{0x7E});
+  EXPECT_EQ(n.d.PageRead(3, 3)[10], 0xFF);  // the stored page is unchanged
+  n.Feature(NandDevice::OPMODE_ECC);
+  EXPECT_EQ(n.Read(3, 3, 1, 10), std::vector<u8>{0xFF});
+
+  n.d.DeadSet(true, 0x00);
+  n.Program(3, 4, {0x00});
+  EXPECT_EQ(n.Status(), 0x00);
+  n.d.DeadSet(false);
+  EXPECT_FALSE(n.d.PageProgrammed(3, 4));
+}
+
+}  // namespace
