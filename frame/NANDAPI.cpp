@@ -342,25 +342,18 @@ void NANDHardwareAPI::DataWriteBuff16(const u16* buf, u32 n) {
   for (u32 i = 0; i < n; ++i) hwbus::Write16(m_GangSktPort, buf[i]);
 }
 
-u16 NANDHardwareAPI::DataCompareBuff8(const u8* buf, u32 n) {
-  u16 mismatch = 0;
-  for (u32 i = 0; i < n; ++i) {
-    hwbus::Write16(m_CmpPort, buf[i]);
-    mismatch |= hwbus::Read16(m_GangSktPort);
-  }
-  return mismatch;
-}
-
-u16 NANDHardwareAPI::DataCompareBuff16(const u16* buf, u32 n) {
-  u16 mismatch = 0;
-  for (u32 i = 0; i < n; ++i) {
-    hwbus::Write16(m_CmpPort, buf[i]);
-    mismatch |= hwbus::Read16(m_GangSktPort);
-  }
-  return mismatch;
-}
-
 namespace {
+
+// Expected value to the compare port, mismatch mask from the gang port, for each element.
+template <class T>
+u16 PlainCompare(const T* buf, u32 n, u32 cmpPort, u32 gangPort) {
+  u16 mismatch = 0;
+  for (u32 i = 0; i < n; ++i) {
+    hwbus::Write16(cmpPort, buf[i]);
+    mismatch |= hwbus::Read16(gangPort);
+  }
+  return mismatch;
+}
 
 // Compare with bit-error counting over 8 or 16 bits of each element.
 template <class T>
@@ -395,6 +388,10 @@ u16 CountingCompare(const T* buf, u32 n, int allowed, u32 cmpPort, u32 gangPort,
 }
 
 }  // namespace
+
+u16 NANDHardwareAPI::DataCompareBuff8(const u8* buf, u32 n) { return PlainCompare(buf, n, m_CmpPort, m_GangSktPort); }
+
+u16 NANDHardwareAPI::DataCompareBuff16(const u16* buf, u32 n) { return PlainCompare(buf, n, m_CmpPort, m_GangSktPort); }
 
 u16 NANDHardwareAPI::DataCompareBuff8(const u8* buf, u32 n, int allowed, u32 firstFail[SOCKETS],
                                       int counts[SOCKETS]) {

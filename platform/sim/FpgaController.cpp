@@ -11,11 +11,11 @@ namespace sim {
 
 namespace {
 
-constexpr u8 CMD_READ = 0x00;
-constexpr u8 CMD_READ_CONFIRM = 0x30;
-constexpr u8 CMD_PROGRAM = 0x80;
-constexpr u8 CMD_PROGRAM_CONFIRM = 0x10;
-constexpr u8 CMD_STATUS = 0x70;
+constexpr u8 CMD_READ = NandDevice::CMD_READ;
+constexpr u8 CMD_READ_CONFIRM = NandDevice::CMD_READ_CONFIRM;
+constexpr u8 CMD_PROGRAM = NandDevice::CMD_PROGRAM;
+constexpr u8 CMD_PROGRAM_CONFIRM = NandDevice::CMD_PROGRAM_CONFIRM;
+constexpr u8 CMD_STATUS = NandDevice::CMD_STATUS;
 
 // Registers written with 32-bit accesses; every other numbered register is 16-bit.
 bool Reg32(u32 index) { return index == 4 || index == 8 || index == 12 || index == 21; }

@@ -9,24 +9,6 @@ namespace sim {
 
 namespace {
 
-// Commands of the part.
-constexpr u8 CMD_READ = 0x00;
-constexpr u8 CMD_READ_CONFIRM = 0x30;
-constexpr u8 CMD_PROGRAM = 0x80;
-constexpr u8 CMD_PROGRAM_CONFIRM = 0x10;
-constexpr u8 CMD_ERASE = 0x60;
-constexpr u8 CMD_ERASE_CONFIRM = 0xD0;
-constexpr u8 CMD_STATUS = 0x70;
-constexpr u8 CMD_ID = 0x90;
-constexpr u8 CMD_RESET = 0xFF;
-constexpr u8 CMD_SET_FEATURE = 0xEF;
-constexpr u8 CMD_GET_FEATURE = 0xEE;
-constexpr u8 CMD_UNIQUE_ID = 0xED;
-// The older OTP command set: data read, program and protect of the OTP area without OTP mode.
-constexpr u8 CMD_OTP_READ = 0xAF;
-constexpr u8 CMD_OTP_PROGRAM = 0xA0;
-constexpr u8 CMD_OTP_PROTECT = 0xA5;
-
 // No set-up command is taking address or data cycles (FFh is never one).
 constexpr u8 NO_SETUP = 0xFF;
 

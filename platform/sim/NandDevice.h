@@ -42,6 +42,24 @@ class NandDevice {
   static constexpr u32 OTP_FIRST_PAGE = 2;
   static constexpr u32 OTP_PROTECT_PAGE = 1;
 
+  // Commands of the part.
+  static constexpr u8 CMD_READ = 0x00;
+  static constexpr u8 CMD_READ_CONFIRM = 0x30;
+  static constexpr u8 CMD_PROGRAM = 0x80;
+  static constexpr u8 CMD_PROGRAM_CONFIRM = 0x10;
+  static constexpr u8 CMD_ERASE = 0x60;
+  static constexpr u8 CMD_ERASE_CONFIRM = 0xD0;
+  static constexpr u8 CMD_STATUS = 0x70;
+  static constexpr u8 CMD_ID = 0x90;
+  static constexpr u8 CMD_RESET = 0xFF;
+  static constexpr u8 CMD_SET_FEATURE = 0xEF;
+  static constexpr u8 CMD_GET_FEATURE = 0xEE;
+  static constexpr u8 CMD_UNIQUE_ID = 0xED;
+  // The older OTP command set: data read, program and protect of the OTP area without OTP mode.
+  static constexpr u8 CMD_OTP_READ = 0xAF;
+  static constexpr u8 CMD_OTP_PROGRAM = 0xA0;
+  static constexpr u8 CMD_OTP_PROTECT = 0xA5;
+
   // Status register bits (70h).
   static constexpr u8 ST_FAIL = 0x01;   // the last program or erase failed
   static constexpr u8 ST_FAILC = 0x02;  // mirrors FAIL of the failed operation
