@@ -87,6 +87,7 @@ int Firmware::PinSet(u32 pin, u32 level, u32 arg2, u32 arg3) {
 
 u32 Firmware::SysEvtChk() {
   ++sys_evt_calls;
+  if (progress) progress(sys_evt_calls);
   if (m_abort_in < 0) return 0;
   if (m_abort_in == 0) return 1;
   --m_abort_in;
@@ -130,6 +131,9 @@ int Firmware::CtrlPinsSet(u32 count, u32 we, u32 oe, u32 ale, u32 cle) {
 
 bool Firmware::MisCompare(AlgorithmTypes::DEV_OP_E op, u8 socket_mask, u32 address, u16 value) {
   miscompares.push_back({op, socket_mask, address, value});
+  if (disable_failed_sockets && miscompare_answer)
+    for (u32 k = 0; k < 4; ++k)
+      if (socket_mask & (1u << k)) SocketStateSet(4, 4 - k);
   return miscompare_answer;
 }
 

@@ -92,10 +92,14 @@ class Firmware : public FlashProgAPI {
   // --- Operator abort: SysEvtChk answers non-zero from its n-th next call on (0 = the next).
   void AbortAfter(int n) { m_abort_in = n; }
   u32 sys_evt_calls = 0;
+  // Called on every SysEvtChk with the count so far: the algorithm asks once per block or so.
+  std::function<void(u32)> progress;
 
   // --- Failures reported by the algorithm.
   std::vector<MisCompareCall> miscompares;
   bool miscompare_answer = true;
+  // As the programmer does in a job: a socket reported failed takes part in nothing further.
+  bool disable_failed_sockets = false;
 
   // --- Event log.
   const std::vector<std::string>& EventLog() const { return m_log; }

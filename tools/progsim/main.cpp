@@ -7,14 +7,18 @@
 #include <iostream>
 #include <string>
 
+#include "Dump.h"
 #include "KSAlgorithm.h"
 #include "ModuleLoader.h"
+#include "Run.h"
 #include "Session.h"
 #include "ose_sim.h"
 
 namespace {
 
-enum Exit { EXIT_PASS = 0, EXIT_SOCKET_FAILED = 1, EXIT_USAGE = 2, EXIT_FATAL = 3 };
+using progsim::EXIT_FATAL;
+using progsim::EXIT_PASS;
+using progsim::EXIT_USAGE;
 
 struct Common {
   std::string module = PROGSIM_DEFAULT_MODULE;
@@ -93,6 +97,37 @@ int main(int argc, char** argv) {
   AddCommon(info, info_opts);
   CLI::App* schemes = app.add_subcommand("schemes", "list the registered bad-block schemes");
   AddCommon(schemes, schemes_opts);
+  progsim::RunOptions run_opts;
+  run_opts.module = PROGSIM_DEFAULT_MODULE;
+  CLI::App* run = app.add_subcommand("run", "run jobs on simulated devices, as an operator starts them");
+  run->add_option("--module", run_opts.module, "the load module file")->check(CLI::ExistingFile);
+  run->add_flag("--debug", run_opts.debug, "show the debug console");
+  run->add_option("--scheme", run_opts.scheme, "bad-block scheme: the \"Bad block handling type\" setting")
+      ->check(CLI::Range(0, 0xFFFF));
+  run->add_option("--set", run_opts.sets, "a special feature, NAME=VALUE (decimal or 0x hex numbers)")->allow_extra_args(false);
+  run->add_option("--settings", run_opts.settings_file, "a file of NAME=VALUE lines, # comments")
+      ->check(CLI::ExistingFile);
+  run->add_option("--image", run_opts.image_file, "the data image (default: a generated image)")
+      ->check(CLI::ExistingFile);
+  run->add_option("--sockets", run_opts.sockets, "active sockets, e.g. 1,2,3,4");
+  run->add_option("--devices", run_opts.devices_file, "file that keeps the devices between runs");
+  run->add_option("--bad", run_opts.bad, "factory bad blocks of new devices, SOCKET:BLOCK[,BLOCK...]")->allow_extra_args(false);
+  run->add_option("--fault", run_opts.faults, "device fault for this run, SOCKET:KIND:BLOCK[:PAGE]; KIND is "
+                                              "program, erase, flip, flipN, busy, id or dead")->allow_extra_args(false);
+  run->add_option("jobs", run_opts.jobs, "jobs in order: power-up id-check erase blank-check program verify "
+                                         "read otp-program otp-verify otp-read otp-blank-check otp-protect "
+                                         "power-down")
+      ->required();
+
+  progsim::DumpOptions dump_opts;
+  CLI::App* dump = app.add_subcommand("dump", "write a socket's device as raw pages (2,048 + 64 bytes each)");
+  dump->add_option("--devices", dump_opts.devices_file, "the devices file of earlier runs")
+      ->required()
+      ->check(CLI::ExistingFile);
+  dump->add_option("--socket", dump_opts.socket, "socket 1..4")->required()->check(CLI::Range(1, 4));
+  dump->add_option("--out", dump_opts.out_file, "the raw file to write")->required();
+  dump->add_option("--blocks", dump_opts.blocks, "block range A-B (default: all)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -102,6 +137,14 @@ int main(int argc, char** argv) {
   try {
     if (*info) return Info(info_opts);
     if (*schemes) return Schemes(schemes_opts);
+    if (*run) {
+      ConsoleTo(run_opts.debug);
+      return progsim::Run(run_opts);
+    }
+    if (*dump) return progsim::Dump(dump_opts);
+  } catch (const progsim::UsageError& e) {
+    std::fprintf(stderr, "progsim: %s\n", e.what());
+    return EXIT_USAGE;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "progsim: %s\n", e.what());
     return EXIT_FATAL;

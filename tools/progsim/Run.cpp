@@ -1,0 +1,333 @@
+#include "Run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+
+#include "FlashAlg64.h"
+#include "Session.h"
+#include "ose_sim.h"
+
+namespace progsim {
+namespace {
+
+constexpr u32 PAGE_BYTES = 2112;
+constexpr u32 BLOCK_BYTES = PAGE_BYTES * PAGES_PER_BLOCK;
+constexpr u32 OTP_FIRST_SECTOR = DEVICE_BLOCKS;
+constexpr u32 OTP_SECTORS = 30;
+constexpr u64 OTP_IMAGE_OFFSET = u64(DEVICE_BLOCKS) * BLOCK_BYTES;
+constexpr const char* SCHEME_SETTING = "Bad block handling type";
+constexpr u32 SOCKET_ENABLE = 1;
+constexpr u32 SOCKET_DISABLE = 4;
+
+// The firmware's current-operation codes for DevOpGet.
+constexpr u32 DEVOP_BLANK = 1, DEVOP_ERASE = 2, DEVOP_PROGRAM = 3, DEVOP_PROTECT = 4, DEVOP_VERIFY = 5,
+              DEVOP_READ = 13;
+
+int SocketIndex(int socket_number) { return SOCKETS - socket_number; }
+
+const char* OpName(u32 op) {
+  switch (op) {
+    case 0: return "ID check";
+    case AlgorithmTypes::BLANK_CHECK: return "blank check";
+    case AlgorithmTypes::ERASE: return "erase";
+    case AlgorithmTypes::PROGRAM: return "program";
+    case AlgorithmTypes::PROTECT: return "protect";
+    case AlgorithmTypes::VERIFY: return "verify";
+    case AlgorithmTypes::READ: return "read";
+    case AlgorithmTypes::BBMARK_STYLE: return "bad-block mark";
+    default: return "operation";
+  }
+}
+
+std::vector<u8> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UsageError("cannot read image file " + path);
+  return std::vector<u8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
+
+struct SocketReport {
+  bool active = false;
+  bool failed = false;
+  std::vector<std::string> failures;
+  int bad_blocks = -1;  // as the scheme posted them
+};
+
+class Runner {
+ public:
+  explicit Runner(const RunOptions& o) : m_opt(o) {}
+
+  int Go() {
+    Prepare();
+    m_session.reset(new sim::Session(m_opt.module));
+    sim::Board& board = m_session->board();
+    sim::Firmware& fw = m_session->firmware();
+    SetUpDevices(board);
+    SetUpFirmware(fw);
+    if (!m_session->ExchangePointers()) throw std::runtime_error("the module did not answer the pointer exchange");
+    m_alg = static_cast<FlashAlg64*>(static_cast<FlashAlg*>(m_session->algorithm()));
+    const bool tty = isatty(2);
+    fw.progress = tty ? std::function<void(u32)>([this](u32 n) { Progress(n); }) : nullptr;
+
+    int status = EXIT_PASS;
+    size_t posted = 0;
+    bool ran_any = false;
+    try {
+      Job("initialize", [&] { return m_alg->Initialize(); }, 0);
+      for (const std::string& job : m_opt.jobs) {
+        m_job = job;
+        ran_any = true;
+        const int result = RunJob(job);
+        posted = PrintLog(posted);
+        if (tty) std::fprintf(stderr, "\r%-40s\r", "");
+        std::printf("%s: %s\n", job.c_str(), ResultText(result).c_str());
+        if (result != ALG_OK) status = EXIT_SOCKET_FAILED;
+        if (result == ALG_ABORTED) break;
+      }
+    } catch (const sim::FirmwareError& e) {
+      PrintLog(posted);
+      std::printf("%s: fatal error %u at %s line %u: %s\n", m_job.c_str(), unsigned(e.code), e.file.c_str(),
+                  unsigned(e.line), e.message.empty() ? "(no message)" : e.message.c_str());
+      status = EXIT_FATAL;
+    }
+    fw.progress = nullptr;
+    m_session->Destroy();
+    if (status != EXIT_FATAL) status = Table(status);
+    if (ran_any && !m_opt.devices_file.empty()) SaveDevices(board);
+    return status;
+  }
+
+ private:
+  void Prepare() {
+    CheckJobs(m_opt.jobs);
+    for (const int s : ParseSockets(m_opt.sockets)) m_active.insert(s);
+    if (!m_opt.settings_file.empty())
+      for (const Setting& s : ReadSettingsFile(m_opt.settings_file)) m_settings.push_back(s);
+    for (const std::string& a : m_opt.sets) m_settings.push_back(ParseSetting(a));
+    if (m_opt.scheme >= 0) m_settings.push_back({SCHEME_SETTING, true, u32(m_opt.scheme), ""});
+    for (const std::string& b : m_opt.bad) m_bad.push_back(ParseBadBlocks(b));
+    for (const std::string& f : m_opt.faults) m_faults.push_back(ParseFault(f));
+    if (!m_opt.image_file.empty()) {
+      m_image = ReadFile(m_opt.image_file);
+      if (m_image.empty()) throw UsageError("image file " + m_opt.image_file + " is empty");
+      if (m_image.size() > u64(DEVICE_BLOCKS) * BLOCK_BYTES + u64(OTP_SECTORS) * PAGE_BYTES)
+        throw UsageError("image file " + m_opt.image_file + " is larger than the device");
+    } else {
+      m_image = DefaultImage(DEFAULT_IMAGE_BLOCKS);
+    }
+  }
+
+  void SetUpDevices(sim::Board& board) {
+    std::string error;
+    const bool existing = !m_opt.devices_file.empty() && FileExists(m_opt.devices_file);
+    if (existing) {
+      if (!sim::LoadDevices(board, m_opt.devices_file, &error))
+        throw UsageError("devices file " + m_opt.devices_file + ": " + error);
+      if (!m_bad.empty()) std::fprintf(stderr, "progsim: --bad ignored: the devices already exist in %s\n",
+                                       m_opt.devices_file.c_str());
+    } else {
+      for (const auto& b : m_bad)
+        for (const u32 block : b.second) board.device(SocketIndex(b.first)).MarkFactoryBad(block);
+    }
+    for (const Fault& f : m_faults) {
+      sim::NandDevice& d = board.device(SocketIndex(f.socket));
+      switch (f.kind) {
+        case FaultKind::Program: d.FailProgramAt(f.block, f.page); break;
+        case FaultKind::Erase: d.FailEraseAt(f.block); break;
+        case FaultKind::Flip:
+          for (u32 p = f.page < 0 ? 0 : u32(f.page); p < (f.page < 0 ? PAGES_PER_BLOCK : u32(f.page) + 1); ++p)
+            d.FlipBitsOnRead(f.block, p, f.bits);
+          break;
+        case FaultKind::Busy: d.BusyForeverSet(true); break;
+        case FaultKind::Id: {
+          std::vector<u8> id = d.Id();
+          id[1] ^= 0xFF;
+          d.IdSet(id);
+          break;
+        }
+        case FaultKind::Dead: d.DeadSet(true); break;
+      }
+    }
+  }
+
+  void SetUpFirmware(sim::Firmware& fw) {
+    for (const Setting& s : m_settings) {
+      if (s.numeric)
+        fw.SetValue(s.name, s.value);
+      else
+        fw.SetString(s.name, s.text);
+    }
+    for (int n = 1; n <= SOCKETS; ++n) fw.SocketStateSet(m_active.count(n) ? SOCKET_ENABLE : SOCKET_DISABLE, u32(n));
+    fw.disable_failed_sockets = true;
+    fw.SetImage(m_image);
+    fw.SetJobInfo(18, std::to_string(m_image.size()));
+    bool programs = false;
+    for (const std::string& j : m_opt.jobs) programs |= j == "program" || j == "otp-program";
+    fw.SetJobType(programs ? 1 : 0);
+  }
+
+  u32 ImageBlocks() const { return u32((std::min<u64>(m_image.size(), OTP_IMAGE_OFFSET) + BLOCK_BYTES - 1) / BLOCK_BYTES); }
+
+  ImagePageInfo BlockWindow() {
+    return m_session->firmware().PageInfo(0, ImageBlocks(), 0, u32(std::min<u64>(m_image.size(), OTP_IMAGE_OFFSET)));
+  }
+
+  ImagePageInfo OtpWindow() {
+    // The OTP pages follow the blocks in the image; an image that stops short gives none.
+    return m_session->firmware().PageInfo(OTP_FIRST_SECTOR, OTP_SECTORS, OTP_IMAGE_OFFSET, OTP_SECTORS * PAGE_BYTES);
+  }
+
+  int Job(const char* name, const std::function<int()>& fn, u32 devop) {
+    m_job = name;
+    m_session->firmware().SetDevOp(devop);
+    return fn();
+  }
+
+  int RunJob(const std::string& job) {
+    FlashAlg64* a = m_alg;
+    if (job == "power-up") return Job("power-up", [&] { return a->PowerUp(); }, 0);
+    if (job == "power-down") return Job("power-down", [&] { return a->PowerDown(); }, 0);
+    if (job == "id-check") return Job("id-check", [&] { return a->IDCheck() ? ALG_OK : ALG_BLANK_FAIL; }, 0);
+    if (job == "erase") return Job("erase", [&] { return a->Erase(); }, DEVOP_ERASE);
+    if (job == "blank-check") return Job("blank-check", [&] { return a->BlankCheck(); }, DEVOP_BLANK);
+    if (job == "program") return Job("program", [&] { ImagePageInfo i = BlockWindow(); return a->Program(i); }, DEVOP_PROGRAM);
+    if (job == "verify") return Job("verify", [&] { ImagePageInfo i = BlockWindow(); return a->Verify(i); }, DEVOP_VERIFY);
+    if (job == "read") return ReadJob(BlockWindow(), 0, ImageBlocks());
+    if (job == "otp-program") return Job("otp-program", [&] { ImagePageInfo i = OtpWindow(); return a->Program(i); }, DEVOP_PROGRAM);
+    if (job == "otp-verify") return Job("otp-verify", [&] { ImagePageInfo i = OtpWindow(); return a->Verify(i); }, DEVOP_VERIFY);
+    if (job == "otp-read") return ReadJob(OtpWindow(), OTP_IMAGE_OFFSET, OTP_SECTORS);
+    if (job == "otp-blank-check") return Job("otp-blank-check", [&] { return a->BlankCheck(); }, DEVOP_BLANK);
+    if (job == "otp-protect") return Job("otp-protect", [&] { return a->Protect(); }, DEVOP_PROTECT);
+    throw UsageError("unknown job '" + job + "'");
+  }
+
+  // A read fills a buffer of the window's size from the devices and compares it with the image.
+  int ReadJob(ImagePageInfo window, u64 image_offset, u32 sectors) {
+    const u64 bytes = u64(window.end_data_p - window.beg_data_p) + 1;
+    std::vector<u8> buffer(bytes, 0xFF);
+    ImagePageInfo info = window;
+    info.beg_data_p = buffer.data();
+    info.end_data_p = buffer.data() + bytes - 1;
+    const int result = Job(m_job.c_str(), [&] { return m_alg->Read(info); }, DEVOP_READ);
+    if (result == ALG_OK) {
+      const std::vector<u8>& img = m_session->firmware().Image();
+      const bool same = image_offset + bytes <= img.size() &&
+                        std::equal(buffer.begin(), buffer.end(), img.begin() + long(image_offset));
+      std::printf("read: %llu bytes of %u sectors %s the image\n", static_cast<unsigned long long>(bytes),
+                  unsigned(sectors), same ? "equal" : "differ from");
+    }
+    return result;
+  }
+
+  size_t PrintLog(size_t from) {
+    const std::vector<std::string>& log = m_session->firmware().EventLog();
+    static const std::regex bad_line("Skt([1-4]) bad blocks=\\s*<\\s*([0-9]+)>");
+    for (size_t i = from; i < log.size(); ++i) {
+      std::printf("  %s\n", log[i].c_str());
+      std::smatch m;
+      if (std::regex_search(log[i], m, bad_line)) m_posted_bad[std::stoi(m[1])] = std::stoi(m[2]);
+    }
+    return log.size();
+  }
+
+  int Table(int status) {
+    std::map<int, SocketReport> rows;
+    for (int n = 1; n <= SOCKETS; ++n) {
+      rows[n].active = m_active.count(n) != 0;
+      if (m_posted_bad.count(n)) rows[n].bad_blocks = m_posted_bad[n];
+    }
+    for (const sim::MisCompareCall& c : m_session->firmware().miscompares)
+      for (int k = 0; k < SOCKETS; ++k)
+        if (c.mask & (1u << k)) {
+          SocketReport& r = rows[SOCKETS - k];
+          r.failed = true;
+          char text[96];
+          std::snprintf(text, sizeof text, "%s (op %u) at 0x%08X (block %u, page %u)", OpName(c.op), unsigned(c.op),
+                        unsigned(c.address), unsigned(c.address >> 12), unsigned(c.address & 0xFFF));
+          r.failures.push_back(text);
+        }
+    std::printf("\nsocket  result   bad blocks  failures\n");
+    bool any_failed = false;
+    for (auto& [n, r] : rows) {
+      std::string bad = r.bad_blocks < 0 ? "-" : std::to_string(r.bad_blocks);
+      std::string result = !r.active ? "off" : r.failed ? "FAIL" : status == EXIT_PASS ? "pass" : "-";
+      any_failed |= r.active && r.failed;
+      std::printf("Skt%d    %-8s %-11s %s\n", n, result.c_str(), bad.c_str(),
+                  r.failures.empty() ? "" : r.failures.front().c_str());
+      for (size_t i = 1; i < r.failures.size() && i < 8; ++i) std::printf("%32s%s\n", "", r.failures[i].c_str());
+      if (r.failures.size() > 8) std::printf("%32s(%zu more)\n", "", r.failures.size() - 8);
+    }
+    return any_failed ? EXIT_SOCKET_FAILED : status;
+  }
+
+  void SaveDevices(sim::Board& board) {
+    for (const Fault& f : m_faults) board.device(SocketIndex(f.socket)).FaultsClear();  // faults last one run
+    const std::string tmp = m_opt.devices_file + ".tmp";
+    std::string error;
+    if (!sim::SaveDevices(board, tmp, &error) || std::rename(tmp.c_str(), m_opt.devices_file.c_str()) != 0) {
+      std::remove(tmp.c_str());
+      std::fprintf(stderr, "progsim: cannot write devices file %s: %s\n", m_opt.devices_file.c_str(), error.c_str());
+    }
+  }
+
+  void Progress(u32 calls) {
+    if (calls % 64 == 0) std::fprintf(stderr, "\r%s: %u", m_job.c_str(), unsigned(calls));
+  }
+
+  static std::string ResultText(int r) {
+    switch (r) {
+      case ALG_OK: return "done";
+      case ALG_ABORTED: return "aborted (1)";
+      case ALG_NOT_SUPPORTED: return "not supported (2)";
+      case ALG_BLANK_FAIL: return "blank check or reset failed (3)";
+      case ALG_PROGRAM_FAIL: return "program failed (6)";
+      case ALG_PROTECT_FAIL: return "protect failed (7)";
+      case ALG_ERASE_FAIL: return "erase failed (10)";
+      case ALG_VERIFY_FAIL: return "verify failed (11)";
+      case ALG_READ_FAIL: return "read failed (12)";
+      default: return "result " + std::to_string(r);
+    }
+  }
+
+  const RunOptions& m_opt;
+  std::set<int> m_active;
+  std::vector<Setting> m_settings;
+  std::vector<std::pair<int, std::vector<u32>>> m_bad;
+  std::vector<Fault> m_faults;
+  std::vector<u8> m_image;
+  std::unique_ptr<sim::Session> m_session;
+  FlashAlg64* m_alg = nullptr;
+  std::string m_job;
+  std::map<int, int> m_posted_bad;
+};
+
+}  // namespace
+
+std::vector<u8> DefaultImage(u32 blocks) {
+  std::vector<u8> image(size_t(blocks) * BLOCK_BYTES);
+  u32 x = 0x2545F491;
+  for (size_t i = 0; i < image.size(); ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    image[i] = u8(x >> 24);
+  }
+  // The spare areas carry no bad-block mark of their own: byte 0 of every page's spare is FFh.
+  for (size_t p = 0; p < image.size() / PAGE_BYTES; ++p) image[p * PAGE_BYTES + 2048] = 0xFF;
+  return image;
+}
+
+int Run(const RunOptions& options) {
+  Runner r(options);
+  return r.Go();
+}
+
+}  // namespace progsim
