@@ -28,6 +28,7 @@ const char* const BadBlockMgr::m_spec_func_BB_type = "Bad block handling type";
 const char* const BadBlockMgr::m_spec_func_spare_area_type = "Spare area";
 const char* const BadBlockMgr::m_spec_func_needed_good_blk_start = "Required good block area: Start block";
 const char* const BadBlockMgr::m_spec_func_needed_good_blk_size = "Required good block area: Number of blocks";
+const char* const BadBlockMgr::ErrMsgDataWidth = "device data width specified niether 16 nor 8!?";
 
 BadBlockMgr::BadBlockMgr(BBM_CTOR_PARAMS)
     : m_dev_blocks(dev_blocks),
@@ -159,7 +160,9 @@ bool BadBlockMgr::SocketFail(u32 s) {
   return m_flashapi_p->MisCompare(AlgorithmTypes::READ, u8(1u << s), 0, 1);
 }
 
-int BadBlockMgr::BadBlocksReadNotify() {
+int BadBlockMgr::BadBlocksReadNotify() { return BadBlocksCheck(true); }
+
+int BadBlockMgr::BadBlocksCheck(bool block0_fails) {
   int result = 0;
   const u64 area_end = u64(m_needed_good_blk_start) + m_needed_good_blk_size;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
@@ -172,6 +175,7 @@ int BadBlockMgr::BadBlocksReadNotify() {
       for (u32 i = 0; i < m_BadBlkCnt[s]; ++i) {
         const u32 block = m_BadBlkTable_p[s][i].block;
         if (block == 0) {
+          if (!block0_fails) continue;
           std::snprintf(msg, sizeof msg, "Block 0 is bad on Skt%u", n);
           break;
         }
@@ -184,6 +188,27 @@ int BadBlockMgr::BadBlocksReadNotify() {
     if (!msg[0]) continue;
     m_flashapi_p->Post2EvtLog(msg);
     if (!SocketFail(s)) result = 1;
+  }
+  return result;
+}
+
+int BadBlockMgr::ReportBadBlockOutsideArea(u16 sockets, u32 block, u32 start, u32 count, const char* who) {
+  if (!ListsReady(__LINE__)) return 0;
+  // In 64 bits, so that an area reaching the top of 32 bits does not wrap to an empty one.
+  const bool inside = block >= start && u64(block) < u64(start) + count;
+  int result = 0;
+  for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
+    if (!(sockets & (1u << s))) continue;
+    if (!inside) {
+      if (m_BadBlkCnt[s] <= m_blk_bad_max) {
+        m_BadBlkTable_p[s][m_BadBlkCnt[s]] = {block, 0};
+        ++m_BadBlkCnt[s];
+      }
+      continue;
+    }
+    dbgprintf("%s::ReportBadBlock() ERROR:  badblk#%d found within the block#%d~#%d is not allowed\n", who, int(block),
+              int(start), int(start + count - 1));
+    if (!m_flashapi_p->MisCompare(AlgorithmTypes::READ, u8(1u << s), block * PAGE_ADDRESS_SPAN + 2048, 0)) result = 1;
   }
   return result;
 }
@@ -241,6 +266,19 @@ void BadBlockMgr::PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** data,
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = p;
 }
 
+void BadBlockMgr::PageDataNone(u8** data) {
+  for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = nullptr;
+}
+
+void BadBlockMgr::PageDataGetBlock0Gaps(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info,
+                                        const u32* gaps, u32 gap_count) {
+  BadBlockMgr::PageDataGet(block, page, mode, data, info);
+  mode = DATA_MODE_IMAGE;
+  if (block != 0) return;
+  for (u32 i = 0; i < gap_count; ++i)
+    if (gaps[i] == page) PageDataNone(data);
+}
+
 void BadBlockMgr::PageDataGetRead(u32 block, u32 page, u8*& data, ImagePageInfo& info) {
   DATA_MODE_E mode;
   u8* pages[MAX_SOCKET_NUM] = {};
@@ -296,6 +334,20 @@ u32 BadBlockMgr::SFValueGetOptional(const char* name, u32 preset) {
   u32 value = preset;
   m_flashapi_p->SFValueGet(name, &value);
   return value;
+}
+
+bool BadBlockMgr::SFValueGetFeature(const char* name, u32* value, u16 line, const char* file) {
+  if (m_flashapi_p->SFValueGet(name, value)) return true;
+  char msg[SETTING_NAME_CHARS + 32];
+  std::snprintf(msg, sizeof msg, "Missed Special Feature '%s'", name);
+  ExcErrorMsg(EXC_CONFIG, line, file, msg);
+  return false;
+}
+
+bool BadBlockMgr::LargePageCheck() {
+  if (m_spare_sz == LARGE_PAGE_SPARE_WORDS) return true;
+  ExcErrorMsg(EXC_CONFIG, __LINE__, LM_SRC_FILE, "Only Large page devices supportted by this BBM now");
+  return false;
 }
 
 void BadBlockMgr::BBMarkerOffsetSettingApply(u32 offset_2k) {
@@ -386,6 +438,17 @@ u32 BadBlockMgr::SkipBlocksProgGet() const {
   return m_img_blocks < fit ? m_img_blocks : fit;
 }
 
+void BadBlockMgr::SkipTranslateFrom(u64 block, u32* phys, u32 start) {
+  // Every result lies at or above its block, so a block at the device end fails on socket 0 first.
+  if (block >= m_dev_blocks) {
+    ExcErrorMsg(EXC_RANGE, __LINE__, LM_SRC_FILE, nullptr);
+    return;
+  }
+  SkipRule rule;
+  rule.start = start;
+  SkipTranslate(u32(block), phys, rule);
+}
+
 void BadBlockMgr::BlockNumTranslate_Skip(u32 block, u32* phys, u32 start) {
   SkipRule rule;
   rule.start = start;
@@ -428,6 +491,14 @@ void BadBlockMgr::BBMgr_SwapEndian(u8* src, u32 count, u8* dst, u8 width) {
   }
 }
 
+void BadBlockMgr::BytePairsSwap(u8* buf, u32 len) {
+  for (u32 i = 0; i + 1 < len; i += 2) {
+    const u8 first = buf[i];
+    buf[i] = buf[i + 1];
+    buf[i + 1] = first;
+  }
+}
+
 void BadBlockMgr::BBTable_Flexmemcpy(u8* dst, u8* src, u32 count, u8 width) {
   if (width == 0) width = u8(m_dev_word_size * 8);
   if (count == 0) count = m_page_size + m_spare_sz;
@@ -453,14 +524,44 @@ void BadBlockMgr::BBTable_Flexmemcpy(u8* dst, u8* src, u32 count, u8 width) {
 // --- Special bad-block mark lists.
 
 u16* BadBlockMgr::SpecialBBMarkListAlloc(u32 entries) {
+  u16* list = SpecialBBMarkListTake(entries);
+  if (!list) ExcErrorMsg(EXC_CONFIG, __LINE__, LM_SRC_FILE, "No enough memory for the special bad block mark list");
+  return list;
+}
+
+u16* BadBlockMgr::SpecialBBMarkListTake(u32 entries) {
   u16* list = entries ? static_cast<u16*>(m_flashapi_p->MemAlloc(entries * u32(sizeof(u16)))) : nullptr;
-  if (!list) {
-    ExcErrorMsg(EXC_CONFIG, __LINE__, LM_SRC_FILE, "No enough memory for the special bad block mark list");
-    return nullptr;
-  }
+  if (!list) return nullptr;
   for (u32 i = 0; i + 1 < entries; ++i) list[i] = BBMARK_PASS;
   list[entries - 1] = BBMARK_END;
   return list;
+}
+
+void BadBlockMgr::SpecialBBMarkListBuild(u16*& list, const SpecialBBMarkLayout& layout) {
+  if (list) return;
+  const SpecialBBMarkCode* codes = nullptr;
+  u32 count = 0;
+  if (m_dev_word_size == 1) {
+    codes = layout.x8;
+    count = layout.x8_codes;
+  } else if (m_dev_word_size == 2) {
+    codes = layout.x16;
+    count = layout.x16_codes;
+  }
+  if (!codes) {
+    ExcErrorMsg(EXC_CONFIG, __LINE__, LM_SRC_FILE, layout.width_error);
+    return;
+  }
+  u16* built = layout.required ? SpecialBBMarkListAlloc(layout.entries) : SpecialBBMarkListTake(layout.entries);
+  if (!built) return;
+  for (u32 i = 0; i < count; ++i)
+    if (codes[i].word + 1 < layout.entries) built[codes[i].word] = codes[i].code;
+  list = built;
+}
+
+void BadBlockMgr::SpecialBBMarkListFree(u16*& list) {
+  if (list) m_flashapi_p->MemFree(list);
+  list = nullptr;
 }
 
 bool BadBlockMgr::SpecialBBMarkWordCheck(u32 entries, u32 word, const char* setting) {

@@ -167,6 +167,8 @@ void StdNand::CtorInit() {
   m_BBQueryStyle = BadBlockMgr::BBMARK_DEFAULT;
   m_PreProgBuf_p = nullptr;
   m_PreProgCount = 0;
+  m_ProgPending = ProgPending{};
+  m_ProgFailedDuts = 0;
   m_ExtraIDCount = 0;
   m_ChipECCState = CHIP_ECC_UNKNOWN;
 

@@ -209,6 +209,38 @@ class StdNand : public FlashAlg64 {
   void AddNewBadBlocksToTable(u8* map);
   bool IDCheckLoop(u32 count);
 
+  // --- Erase and blank check.
+  int EraseFullDevice();
+  int EraseUsingBBM();
+  int BlankCheck_Std();
+  int BlankCheck_SM();
+
+  // --- Program.
+  int Program_Std(ImagePageInfo& info);
+  int Program_SM(ImagePageInfo& info);
+  // Recomputes the block's free-page bits (and its trailing free run) from the image of this job.
+  void CheckBlockFreePages(ImagePageInfo& info, u32 block);
+  bool SkipPageAsFree(u32 block, u32 page);
+  int CheckPageFree(const u8* data, u32 block, u32 page, u32 words);
+  // One page's data cycles: the same words on every socket, or each socket its own page.
+  void PageProgramGang(const u8* data, u32 words);
+  void PageProgramSet(u8* const* data, u32 words);
+
+  // --- Verify and read.
+  int Verify_Std(ImagePageInfo& info);
+  int Verify_SM(ImagePageInfo& info);
+  int PageVerifyGang(u32 block, u32 page, const u8* data, u32 words);
+  int PageVerifySet(u32 block, u32 page, u8* const* data, u32 words);
+  // Judges a page's bit errors against the page, block and chip budgets (counts: the CPU's per
+  // socket counts; null: the controller's records for the sockets of mismatch); the failing sockets.
+  u16 ProcessVerifyBitFail(u32 block, u32 page, u16 mismatch, int* counts);
+
+  // --- Rapidline streaming.
+  int PV_RL(ImagePageInfo& info, DEV_OP_E op);
+  int RL_Seek(u64 offset, int& fillLevel, int& requiredLevel, int& reserved, u32& bramAddr);
+  void CreatePseudoImagePageInfo(ImagePageInfo& info, int block, int page);
+  void DestroyPseudoImagePageInfo(ImagePageInfo& info);
+
   // --- For the job operations.
   BadBlockMgr* SchemeGet() const { return m_bb_mgr_p; }
   NANDHardwareAPI* ControllerGet() const { return m_nand_api_p; }
@@ -256,6 +288,63 @@ class StdNand : public FlashAlg64 {
 
   bool TwoByteReadCmd() const { return (m_DevParms_p->reserved2 & 0x11) != 0; }
   bool CpuPathForced() const { return (m_DevParms_p->reserved4 & 0x4) != 0; }
+  // Program, verify and blank check run on the FPGA page state machine.
+  bool StateMachinePath() const { return !CpuPathForced() && m_nand_api_p->SpeedUpInstalled(); }
+
+  // The status of a program or erase: fail bit 0 clear, ready and not-write-protected (bit 7) set.
+  u16 ProgStatusValue() const { return u16(m_ReadyMask | 0x80); }
+  void ProgStatusCompareLoad();
+  // Up to `polls` gang reads until every socket matches, spinning between them (70h again before
+  // each further read with reserved4 bit 1 when `resend`); the sockets still mismatching.
+  u8 GangPoll(u32 polls, u32 spin, bool resend);
+  // The sockets of a state-machine result: its timed-out (high nibble) and failed (low) sockets.
+  static u8 FailedSockets(u16 result) { return u8((result | result >> 4) & 0xF); }
+
+  // A job page from the scheme: its words, mode and data, and the sockets that receive it (0 none).
+  u8 JobPageGet(ImagePageInfo& info, u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data, u32& words);
+  // Only the sockets of `sockets` take part until PageSocketsRestore (0xFF: all, nothing done).
+  void PageSocketsSet(u8 sockets) {
+    if (sockets != 0xFF) SetDutsState(sockets);
+  }
+  void PageSocketsRestore(u8 sockets) {
+    if (sockets != 0xFF) SetDutsState(0xFF);
+  }
+  // The image mark check of a block's mark pages before they are programmed.
+  void ImageMarkCheck(u32 words, u8** data, BadBlockMgr::DATA_MODE_E mode, u32 block, u32 page);
+  // The words of a page compared (the spare area not when on-chip ECC corrects it).
+  u32 VerifyWordsGet(u32 block, u32 page, bool skipSpare);
+  // The page allowance of a block: the smaller of the setting and the scheme's.
+  void PageAllowanceSet(u32 block);
+  // Last block of a verify or streaming pass: the scheme's read count for a read operation.
+  u32 VerifyEndGet(const ImagePageInfo& info);
+  static u32 JobEndGet(const ImagePageInfo& info, u32 limit);
+
+  // The program whose status is not yet collected: its page and the sockets that programmed it.
+  struct ProgPending {
+    bool valid;
+    bool bySM;  // started on the state machine (its result register), else by CPU cycles (status)
+    u8 sockets;
+    u32 block;
+    u32 page;
+  };
+  void ProgPendingSet(u32 block, u32 page, bool bySM);
+  // Collects the pending program's status on exactly the sockets that programmed it; non-zero when
+  // the firmware said stop.
+  int ProgPendingCollect();
+
+  // Image address and size of a sector (block or OTP page) from the part's address map.
+  bool SectorAddressGet(u32 sector, u64* start, u32* size);
+
+  // Runs step() once for each die that holds one of the sockets' blocks; the first non-zero result.
+  template <class F>
+  int DiesRun(u32* dieIndex, F step) {
+    const u32 dies = DieCount();
+    int result = 0;
+    for (u32 d = 0; d < dies && !result; ++d)
+      if (CheckDieExist(d, dieIndex) && SwitchToDie(d, dieIndex)) result = step();
+    if (dies > 1) SetDutsState(0xFF);
+    return result;
+  }
 
  private:
   // The constructor every form delegates to.
@@ -361,6 +450,10 @@ class StdNand : public FlashAlg64 {
   u32 m_PreProgCount;
   // The die table built when the part gives none.
   NandDieInfo m_OneDie;
+  // The program status not yet collected, and the sockets whose program failure this job has
+  // reported (the final status check does not report them again).
+  ProgPending m_ProgPending;
+  u8 m_ProgFailedDuts;
   // Mark pages of a block, from reserved4 bits 4, 5, 6 and 13.
   int m_MarkPageCount;
   int m_MarkPages[4];

@@ -33,6 +33,9 @@ class BadBlockMgr;
 
 // A required setting: error 553 "Missing parameter: <name>" at the caller's line when absent.
 #define BBM_REQUIRED_SETTING(name, value_p) SFValueGetPrivate((name), (value_p), __LINE__, LM_SRC_FILE)
+// A required setting of the schemes that report its absence as error 553 "Missed Special Feature
+// '<name>'".
+#define BBM_REQUIRED_FEATURE(name, value_p) SFValueGetFeature((name), (value_p), __LINE__, LM_SRC_FILE)
 
 class BadBlockMgr {
  public:
@@ -80,6 +83,23 @@ class BadBlockMgr {
     BBMARK_END = 15,     // no further word is compared
   };
 
+  // A scheme's fixed mark list: its length, the codes of the spare words per bus width (a null
+  // set refuses that width with the scheme's message), and whether a list the host has no memory
+  // for is error 553 or simply no list.
+  struct SpecialBBMarkCode {
+    u32 word;
+    u16 code;
+  };
+  struct SpecialBBMarkLayout {
+    u32 entries;
+    const SpecialBBMarkCode* x8;
+    u32 x8_codes;
+    const SpecialBBMarkCode* x16;
+    u32 x16_codes;
+    const char* width_error;
+    bool required;
+  };
+
   // One entry of a socket's bad-block list. `reserved` is 0 from the base; schemes that replace
   // bad blocks may keep the replacement there.
   struct BadBlkTable {
@@ -93,6 +113,8 @@ class BadBlockMgr {
   static constexpr int BBQ_MAX_ENTRIES = 256;
   static constexpr u32 SETTING_NAME_CHARS = 100;  // the factory's setting-name buffer
   static constexpr u32 NO_LIMIT = 0xFFFFFFFFu;     // error-bit answers: no budget of the scheme's
+  static constexpr u32 PAGE_ADDRESS_SPAN = 0x1000;   // failure addresses: block << 12 | page
+  static constexpr u32 LARGE_PAGE_SPARE_WORDS = 64;
 
   BadBlockMgr(BBM_CTOR_PARAMS);
 
@@ -244,6 +266,9 @@ class BadBlockMgr {
   u32 SkipBlocksProgGet() const;
   // Listed bad blocks of socket s with lower <= block <= upper.
   u32 BadBlocksInRange(u32 s, u32 lower, u32 upper) const;
+  // The skip scheme's translation: counted from `start`, error 40 on any socket, active or not,
+  // whose result reaches the device end. A block computed past 32 bits is out of range as well.
+  void SkipTranslateFrom(u64 block, u32* phys, u32 start);
 
   // --- Special bad-block mark lists.
   // `entries` codes from host memory: all BBMARK_PASS, the last BBMARK_END. Error 553 when the
@@ -257,6 +282,12 @@ class BadBlockMgr {
   // The code for the operator's "Bad Block Mark Masks" on a 16-bit bus: 0 whole word, 1 low
   // byte, 2 high byte; BBMARK_PASS for any other value.
   static u16 SpecialBBMarkCodeForMasks(u32 masks);
+  // Builds the layout's list into `list` unless it exists. The bus is checked before any memory is
+  // taken, so a refusal leaves no list behind.
+  void SpecialBBMarkListBuild(u16*& list, const SpecialBBMarkLayout& layout);
+  void SpecialBBMarkListFree(u16*& list);
+  // As SpecialBBMarkListAlloc, but null when the host has no memory.
+  u16* SpecialBBMarkListTake(u32 entries);
 
   // --- Settings and messages.
   u32 SFValueGetOptional(const char* name, u32 preset);
@@ -266,6 +297,35 @@ class BadBlockMgr {
   void EvtLogPrintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Fails socket s for its bad blocks (READ, address 0, value 1); false: the firmware ends the job.
   bool SocketFail(u32 s);
+  // A required setting whose absence the scheme reports as error 553 "Missed Special Feature
+  // '<name>'" at the caller's line.
+  bool SFValueGetFeature(const char* name, u32* value, u16 line, const char* file);
+  // Schemes for large-page parts only: error 553 unless a page has 64 spare words.
+  bool LargePageCheck();
+
+  // --- Shared variants of the base behaviours.
+  // The base check of BadBlocksReadNotify; without `block0_fails` a bad block 0 neither fails a
+  // socket nor counts in the required-good area.
+  int BadBlocksCheck(bool block0_fails);
+  // ReportBadBlock of schemes that refuse, while the scan reports, a bad block in an area that
+  // must be good: such a block is not listed and fails each socket it is bad on at once (READ, at
+  // block << 12 | 2048, value 0); `who` names the class in the debug line. Other blocks are listed
+  // as the base lists them, without counting them as found. Non-zero when the firmware ends the
+  // job.
+  int ReportBadBlockOutsideArea(u16 sockets, u32 block, u32 start, u32 count, const char* who);
+  // The image page, except for the listed pages of logical block 0, which stay unprogrammed on
+  // every socket.
+  void PageDataGetBlock0Gaps(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info,
+                             const u32* gaps, u32 gap_count);
+  template <u32 N>
+  void PageDataGetBlock0Gaps(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info,
+                             const u32 (&gaps)[N]) {
+    PageDataGetBlock0Gaps(block, page, mode, data, info, gaps, N);
+  }
+  // Leaves the page unprogrammed on every socket.
+  static void PageDataNone(u8** data);
+  // Exchanges the two bytes of every 16-bit word in the first `len` bytes; an odd last byte stays.
+  static void BytePairsSwap(u8* buf, u32 len);
 
   // --- The registry (registration order) and its count.
   static BBQueryFunc BBQ_Ptrs[BBQ_MAX_ENTRIES];
@@ -273,6 +333,8 @@ class BadBlockMgr {
 
   static const char* const ErrMsgQueryBBScheme;
   static const char* const ErrMsgConBBScheme;
+  // The schemes' error 553 text for a bus of neither 8 nor 16 bits.
+  static const char* const ErrMsgDataWidth;
 
   // The object of class T from the record, in scratch memory, marker offset 0. Null when the
   // scratch memory is exhausted; a constructor that ends with an error gives its block back.
@@ -319,6 +381,18 @@ class BadBlockMgr {
   }                                                                                              \
   const int _BBDummy = BadBlockMgr::AddBBScheme(QueryBBScheme);                                  \
   }
+
+// The operations of a scheme that skips as the skip scheme does without deriving from it: the
+// translation from block 0 through its own three-argument form, which it declares after the
+// common interface as the skip scheme does.
+#define BBM_SKIP_TRANSLATION                                                                 \
+  void BlockNumTranslate(u32 block, u32* phys) override { BlockNumTranslate(block, phys, 0); } \
+  virtual void BlockNumTranslate(u32 block, u32* phys, u32 start) { SkipTranslateFrom(block, phys, start); }
+
+// The skip scheme's counts: room for the maximum of bad blocks, verify and read as program.
+#define BBM_SKIP_COUNTS                                               \
+  u32 NumBlocksProgGet() override { return SkipBlocksProgGet(); } \
+  u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
 
 // A scheme class's static Construct: the object built from the record in scratch memory.
 #define BBM_SCHEME_CONSTRUCT(Class) \

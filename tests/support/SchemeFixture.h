@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -107,7 +108,14 @@ class SchemeTest : public FrameTest {
       }
     scheme->ReportBackBadBlock(map.data());
     scheme->PostBadBlockInfo();
+    check_log_from = fw.EventLog().size();
     return scheme->BadBlocksReadNotify();
+  }
+
+  // The event-log lines that the last power-up's BadBlocksReadNotify posted.
+  std::vector<std::string> CheckLog() const {
+    const std::vector<std::string>& log = fw.EventLog();
+    return std::vector<std::string>(log.begin() + long(std::min(check_log_from, log.size())), log.end());
   }
 
   void PowerDown() { scheme->CleanUpGetBlocksToMarkBad(mark_bad.counts, mark_bad.lists); }
@@ -150,6 +158,7 @@ class SchemeTest : public FrameTest {
   BadBlockMgr* scheme = nullptr;
   std::vector<u8> map;  // the last power-up's bad-block map, bit s = bad on socket s
   MarkBad mark_bad;
+  size_t check_log_from = 0;  // the event log's length when BadBlocksReadNotify began
   bool check_host_memory = true;
 };
 
