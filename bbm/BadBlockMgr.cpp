@@ -137,14 +137,17 @@ int BadBlockMgr::ReportBadBlock(u16 sockets, u32 block) {
   if (!ListsReady(__LINE__)) return 0;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!(sockets & (1u << s))) continue;
-    // The entry beyond the maximum is filled too, so that the check can tell "too many".
-    if (m_BadBlkCnt[s] <= m_blk_bad_max) {
-      m_BadBlkTable_p[s][m_BadBlkCnt[s]] = {block, 0};
-      ++m_BadBlkCnt[s];
-    }
+    BadBlockListAppend(s, block);
     ++m_BadBlkFound[s];
   }
   return 0;
+}
+
+void BadBlockMgr::BadBlockListAppend(u32 s, u32 block) {
+  // The entry beyond the maximum is filled too, so that the check can tell "too many".
+  if (m_BadBlkCnt[s] > m_blk_bad_max) return;
+  m_BadBlkTable_p[s][m_BadBlkCnt[s]] = {block, 0};
+  ++m_BadBlkCnt[s];
 }
 
 void BadBlockMgr::NewDevicesNotify() {
@@ -200,10 +203,7 @@ int BadBlockMgr::ReportBadBlockOutsideArea(u16 sockets, u32 block, u32 start, u3
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!(sockets & (1u << s))) continue;
     if (!inside) {
-      if (m_BadBlkCnt[s] <= m_blk_bad_max) {
-        m_BadBlkTable_p[s][m_BadBlkCnt[s]] = {block, 0};
-        ++m_BadBlkCnt[s];
-      }
+      BadBlockListAppend(s, block);
       continue;
     }
     dbgprintf("%s::ReportBadBlock() ERROR:  badblk#%d found within the block#%d~#%d is not allowed\n", who, int(block),
@@ -323,9 +323,18 @@ u32 BadBlockMgr::UserDataSizeCheck(u32 size) {
 }
 
 bool BadBlockMgr::SFValueGetPrivate(const char* name, u32* value, u16 line, const char* file) {
+  return SFValueRequire(name, value, line, file, "Missing parameter: ", "");
+}
+
+bool BadBlockMgr::SFValueGetFeature(const char* name, u32* value, u16 line, const char* file) {
+  return SFValueRequire(name, value, line, file, "Missed Special Feature '", "'");
+}
+
+bool BadBlockMgr::SFValueRequire(const char* name, u32* value, u16 line, const char* file, const char* before,
+                                 const char* after) {
   if (m_flashapi_p->SFValueGet(name, value)) return true;
   char msg[SETTING_NAME_CHARS + 32];
-  std::snprintf(msg, sizeof msg, "Missing parameter: %s", name);
+  std::snprintf(msg, sizeof msg, "%s%s%s", before, name, after);
   ExcErrorMsg(EXC_CONFIG, line, file, msg);
   return false;
 }
@@ -334,14 +343,6 @@ u32 BadBlockMgr::SFValueGetOptional(const char* name, u32 preset) {
   u32 value = preset;
   m_flashapi_p->SFValueGet(name, &value);
   return value;
-}
-
-bool BadBlockMgr::SFValueGetFeature(const char* name, u32* value, u16 line, const char* file) {
-  if (m_flashapi_p->SFValueGet(name, value)) return true;
-  char msg[SETTING_NAME_CHARS + 32];
-  std::snprintf(msg, sizeof msg, "Missed Special Feature '%s'", name);
-  ExcErrorMsg(EXC_CONFIG, line, file, msg);
-  return false;
 }
 
 bool BadBlockMgr::LargePageCheck() {

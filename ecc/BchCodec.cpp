@@ -15,7 +15,8 @@ namespace {
 // Default primitive polynomials for m = 5 .. 15.
 constexpr unsigned int PRIM_POLY[] = {0x25, 0x43, 0x83, 0x11D, 0x211, 0x409, 0x805, 0x1053, 0x201B, 0x402B, 0x8003};
 
-// 64 data bits a step; in the codec's bit order (MSB form) and for the i.MX form (reflected).
+// 64 data bits a step, long messages as two chains; in the codec's bit order (MSB form) and for
+// the i.MX form (reflected).
 using Div = bchdiv::Divider<8, false>;
 using DivImx = bchdiv::Divider<8, true>;
 
@@ -41,6 +42,9 @@ struct ImxCode {
   static constexpr unsigned R = IMX_M * T;
   static constexpr unsigned W = bchdiv::WordsFor(R);
   u64 tab[DivImx::TableWords(W)];
+  // The shift tables of the last length encoded.
+  mutable u32 shiftLen = 0;
+  mutable u64 shift[DivImx::ShiftTableWords(W)];
   ImxCode() {
     u64 gen[W];
     bchdiv::MsbGenerator(IMX_GEN[T].data(), R, gen, W);
@@ -48,7 +52,15 @@ struct ImxCode {
   }
   void Encode(const u8* data, u32 len, u8* ecc) const {
     u64 st[W] = {};
-    DivImx::Feed(tab, st, W, data, len);
+    if (DivImx::Splits(W, len)) {
+      if (shiftLen != len) {
+        DivImx::ShiftTablesBuild(tab, shift, W, R, DivImx::SplitTail(len));
+        shiftLen = len;
+      }
+      DivImx::FeedSplit(tab, shift, st, W, data, len);
+    } else {
+      DivImx::Feed(tab, st, W, data, len);
+    }
     DivImx::MsbForm(st, W);
     for (unsigned i = 0; i < (R + 7) / 8; ++i) ecc[i] = bchdiv::Rev8(bchdiv::MsbByte(st, i));
   }
@@ -152,6 +164,8 @@ bch_control* BCH_ECC_IMX::init_bch(int m, int t, unsigned int prim_poly) {
     bch->mod8_tab = static_cast<u64*>(bch_alloc(u32(Div::TableWords(w) * sizeof(u64)), &err));
     bch->ecc_buf = static_cast<u64*>(bch_alloc(w * sizeof(u64), &err));
     bch->ecc_buf2 = static_cast<u64*>(bch_alloc(w * sizeof(u64), &err));
+    if (w <= Div::SPLIT_WORDS_MAX)
+      bch->shift_tab = static_cast<u64*>(bch_alloc(u32(Div::ShiftTableWords(w) * sizeof(u64)), &err));
     ok = !err;
     if (ok) {
       // ecc_buf2 holds the generator while the tables are built.
@@ -176,6 +190,7 @@ void BCH_ECC_IMX::free_bch(bch_control* bch) {
   bch_free(bch->mod8_tab);
   bch_free(bch->ecc_buf);
   bch_free(bch->ecc_buf2);
+  bch_free(bch->shift_tab);
   bch_free(bch->syn);
   bch_free(bch->xi_tab);
   bch_free(bch->cache);
@@ -208,10 +223,20 @@ void BCH_ECC_IMX::encode(bch_control* bch, const u8* data, u32 len, u8* ecc) {
   }
   const u32 words = len / 4;
   const u32 pairBytes = words / 2 * 8;
-  if (IMX)
+  if (bch->shift_tab && Div::Splits(w, pairBytes)) {
+    if (bch->shift_len != pairBytes) {
+      Div::ShiftTablesBuild(tab, bch->shift_tab, w, bch->ecc_bits, Div::SplitTail(pairBytes));
+      bch->shift_len = pairBytes;
+    }
+    if (IMX)
+      Div::FeedSplit(tab, bch->shift_tab, st, w, data, pairBytes, ReversedWords());
+    else
+      Div::FeedSplit(tab, bch->shift_tab, st, w, data, pairBytes, SwappedWords());
+  } else if (IMX) {
     Div::Feed(tab, st, w, data, pairBytes, ReversedWords());
-  else
+  } else {
     Div::Feed(tab, st, w, data, pairBytes, SwappedWords());
+  }
   data += pairBytes;
   if (words % 2) {
     for (int i = 3; i >= 0; --i) Div::ByteFeed(tab, st, w, data[i], IMX);

@@ -50,6 +50,8 @@ struct bch_control {
   gf_poly* elp;            // error locator, 2t + 1 coefficients
   gf_poly* poly_2t[4];     // work polynomials, 2t + 1 coefficients each
   unsigned int ecc_words;  // 64-bit words of a remainder
+  u64* shift_tab;          // shift tables of the two-chain division (up to four words), else null
+  u32 shift_len;           // the message length shift_tab serves, 0 before the first
 };
 
 class BCH_ECC_IMX {

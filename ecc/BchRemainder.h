@@ -18,6 +18,13 @@
 // four words the state stays in registers; each step's time is then the chain from the state's top
 // byte through one look-up and the XORs back to the state.
 //
+// Two chains: one chain's steps wait for each other, so a message of n >= SPLIT_MIN bytes is cut
+// into a head A (ceil(n / 16) groups of 8 bytes) and a tail B (the rest, l bytes), both divided
+// at once in one loop, their look-ups overlapping; then m(x)·x^R = (A(x)·x^(8l) + B(x))·x^R gives
+// the parity rem(A)·x^(8l) mod g ⊕ rem(B). The product by x^(8l) is a fixed linear map of the
+// state's bits, applied through "shift tables" built once per (code, l): for each of the 16·W
+// nibbles of the stored state and each of its 16 values, the image of those bits, W words.
+//
 // Multi-byte values are assembled byte by byte: nothing depends on the host's byte order.
 #ifndef ECC_BCHREMAINDER_H
 #define ECC_BCHREMAINDER_H
@@ -163,6 +170,51 @@ class Divider {
     }
   }
 
+  // Messages from this length on are divided as two chains (FeedSplit), for up to four words.
+  static constexpr size_t SPLIT_MIN = 128;
+  static constexpr unsigned SPLIT_WORDS_MAX = 4;
+  static constexpr bool Splits(unsigned w, size_t len) { return S == 8 && w <= SPLIT_WORDS_MAX && len >= SPLIT_MIN; }
+  // The tail B of a split message of len bytes: the shift tables needed are those of this length.
+  static constexpr size_t SplitTail(size_t len) { return len - 8 * ((len / 8 + 1) / 2); }
+
+  static constexpr size_t ShiftTableWords(unsigned w) { return size_t(16) * w * 16 * w; }
+  // Shift tables of the product by x^(8·bytes) mod g(x) for a code of R bits, from its tables tab.
+  static void ShiftTablesBuild(const u64* tab, u64* shift, unsigned w, unsigned R, size_t bytes) {
+    // img: the image of coefficient c, from x^(8·bytes) mod g(x) up by one x a coefficient.
+    u64 img[SPLIT_WORDS_MAX] = {};
+    CoefSet(img, w, R, 0);
+    for (size_t i = 0; i < bytes; ++i) ByteFeed(tab, img, w, 0, false);
+    for (size_t i = 0; i < ShiftTableWords(w); ++i) shift[i] = 0;
+    for (unsigned c = 0; c < R; ++c) {
+      u64 one[SPLIT_WORDS_MAX] = {};
+      CoefSet(one, w, R, c);
+      unsigned word = 0;
+      while (!one[word]) ++word;
+      unsigned bit = 0;
+      while (!((one[word] >> bit) & 1)) ++bit;
+      unsigned nib = word * 16 + bit / 4;
+      for (unsigned v = 0; v < 16; ++v) {
+        if (!((v >> (bit % 4)) & 1)) continue;
+        u64* e = shift + (size_t(nib) * 16 + v) * w;
+        for (unsigned i = 0; i < w; ++i) e[i] ^= img[i];
+      }
+      ZeroBitFeed(tab, img, w);
+    }
+  }
+
+  // Feed of len bytes as two chains (Splits(w, len) must hold); shift: the shift tables of
+  // SplitTail(len).
+  template <class LOAD = PlainLoad<S, REFL>>
+  static void FeedSplit(const u64* tab, const u64* shift, u64* st, unsigned w, const u8* p, size_t len,
+                        LOAD load = LOAD()) {
+    switch (w) {
+      case 1: return RunSplit<1>(tab, shift, st, p, len, load);
+      case 2: return RunSplit<2>(tab, shift, st, p, len, load);
+      case 3: return RunSplit<3>(tab, shift, st, p, len, load);
+      default: return RunSplit<4>(tab, shift, st, p, len, load);
+    }
+  }
+
   // One byte; rev = the byte enters in the opposite bit order of the state's form.
   static void ByteFeed(const u64* tab, u64* st, unsigned w, u8 d, bool rev) {
     if (rev) d = Rev8(d);
@@ -204,6 +256,41 @@ class Divider {
     return tab + (size_t(s) * 256 + b) * w;
   }
 
+  // Sets coefficient c (c < R) of a state in this form.
+  static void CoefSet(u64* st, unsigned w, unsigned R, unsigned c) {
+    unsigned pos = 64 * w - R + c;
+    st[w - 1 - pos / 64] |= u64(1) << (REFL ? 63 - pos % 64 : pos % 64);
+  }
+
+  template <unsigned WC, class LOAD>
+  static void RunSplit(const u64* tab, const u64* shift, u64* st, const u8* p, size_t len, LOAD& load) {
+    const size_t groups = len / 8;
+    const size_t headGroups = (groups + 1) / 2;
+    const size_t pairs = groups - headGroups;
+    const u8* pb = p + 8 * headGroups;
+    u64 a[WC], b[WC] = {};
+    for (unsigned i = 0; i < WC; ++i) a[i] = st[i];
+    const u8* pa = p;
+    if (headGroups > pairs) {
+      Step<WC, true>(tab, a, pa, load);
+      pa += 8;
+    }
+    for (size_t j = 0; j < pairs; ++j) {
+      Step<WC, true>(tab, a, pa + 8 * j, load);
+      Step<WC, true>(tab, b, pb + 8 * j, load);
+    }
+    // The odd bytes end the tail.
+    for (const u8* q = pb + 8 * pairs; q < p + len; ++q) ByteFeed(tab, b, WC, *q, false);
+    // st = a·x^(8·tail) mod g ⊕ b.
+    const u64* t[16 * WC];
+    for (unsigned n = 0; n < 16 * WC; ++n) t[n] = shift + (size_t(n) * 16 + ((a[n / 16] >> (4 * (n % 16))) & 0xF)) * WC;
+    for (unsigned i = 0; i < WC; ++i) {
+      u64 x = b[i];
+      for (unsigned n = 0; n < 16 * WC; ++n) x ^= t[n][i];
+      st[i] = x;
+    }
+  }
+
   static void MsbMulX(u64* st, unsigned w, const u64* g) {
     bool carry = st[0] >> 63;
     for (unsigned i = 0; i + 1 < w; ++i) st[i] = (st[i] << 1) | (st[i + 1] >> 63);
@@ -214,7 +301,7 @@ class Divider {
 
   // One step of S bytes: the state's top 8·S bits and the data give S indexes, the rest of the
   // state moves up by 8·S bits.
-  template <unsigned W, class LOAD>
+  template <unsigned W, bool VEC, class LOAD>
   static inline void Step(const u64* tab, u64* r, const u8* p, LOAD& load) {
     constexpr unsigned BITS = 8 * S;
     u64 v;
@@ -236,8 +323,44 @@ class Divider {
     }
     const u64* t[S];
     for (unsigned s = 0; s < S; ++s) t[s] = tab + (size_t(s) * 256 + (unsigned(v >> (8 * (REFL ? s : S - 1 - s))) & 0xFF)) * W;
+    Sum<W, VEC>(t, r);
+  }
+
+  // The sum of the S entries t into r. VEC: even word counts XOR pairs of words as one 16-byte
+  // vector where the compiler has them (GNU vector extensions on SSE2): half the loads and XORs,
+  // at the cost of moving the result back to integer registers, which only two overlapping chains
+  // can hide.
+  template <unsigned W, bool VEC>
+  static inline void Sum(const u64* const* t, u64* r) {
+#if defined(__GNUC__) && defined(__SSE2__)
+    if constexpr (VEC && W % 2 == 0) {
+      for (unsigned i = 0; i < W; i += 2) {
+        V2 x = TreeV<S>(t, i);
+        r[i] ^= x[0];
+        r[i + 1] ^= x[1];
+      }
+      return;
+    }
+#endif
     for (unsigned i = 0; i < W; ++i) r[i] ^= Tree<S>(t, i);
   }
+
+#if defined(__GNUC__) && defined(__SSE2__)
+  typedef u64 V2 __attribute__((vector_size(16)));
+  template <unsigned N>
+  static inline V2 TreeV(const u64* const* t, unsigned i) {
+    if constexpr (N == 1) {
+      V2 x;
+      __builtin_memcpy(&x, t[0] + i, sizeof x);
+      return x;
+    } else {
+      // Kept as a tree: re-associated into one chain its depth would be N.
+      V2 x = TreeV<N / 2>(t, i) ^ TreeV<N / 2>(t + N / 2, i);
+      __asm__("" : "+x"(x));
+      return x;
+    }
+  }
+#endif
 
   // Word i of the sum of N entries, written as a tree of XORs: as a loop over an array the
   // compiler vectorises the sum, and the moves between vector and integer registers then sit on
@@ -259,7 +382,7 @@ class Divider {
     } else {
       u64 r[WC];
       for (unsigned i = 0; i < WC; ++i) r[i] = st[i];
-      for (; len >= S; len -= S, p += S) Step<WC>(tab, r, p, load);
+      for (; len >= S; len -= S, p += S) Step<WC, false>(tab, r, p, load);
       for (unsigned i = 0; i < WC; ++i) st[i] = r[i];
       for (; len; --len, ++p) ByteFeed(tab, st, WC, *p, false);
     }

@@ -25,7 +25,8 @@ constexpr std::array<u32, M * T + 1> GtxTable() {
   return out;
 }
 
-// A whole codeword is processed 64 bits a step; the tables of the last code used are kept.
+// A whole codeword is processed 64 bits a step, as two chains up to four words; the tables of the
+// last code used are kept, and the shift tables of the last data length.
 using Div = bchdiv::Divider<8, false>;
 constexpr unsigned WMAX = bchdiv::WordsFor(14 * BRCM_T_MAX);
 
@@ -33,6 +34,8 @@ struct TableCache {
   int m = 0;
   int t = 0;
   u64 tab[Div::TableWords(WMAX)];
+  size_t shiftLen = 0;  // 0: no shift tables
+  u64 shift[Div::ShiftTableWords(Div::SPLIT_WORDS_MAX)];
 };
 TableCache g_cache;
 
@@ -44,6 +47,7 @@ const u64* TablesFor(int m, int t, unsigned w) {
     Div::TablesBuild(g_cache.tab, w, gen);
     g_cache.m = m;
     g_cache.t = t;
+    g_cache.shiftLen = 0;
   }
   return g_cache.tab;
 }
@@ -68,7 +72,15 @@ int BRCM_bch(const u8* data, u8* ecc, int m, int n, int k, int t, int dataLen, i
   const unsigned w = bchdiv::WordsFor(R);
   const u64* tab = TablesFor(m, t, w);
   u64 st[WMAX] = {};
-  Div::Feed(tab, st, w, data, size_t(dataLen));
+  if (Div::Splits(w, size_t(dataLen))) {
+    if (g_cache.shiftLen != size_t(dataLen)) {
+      Div::ShiftTablesBuild(tab, g_cache.shift, w, R, Div::SplitTail(size_t(dataLen)));
+      g_cache.shiftLen = size_t(dataLen);
+    }
+    Div::FeedSplit(tab, g_cache.shift, st, w, data, size_t(dataLen));
+  } else {
+    Div::Feed(tab, st, w, data, size_t(dataLen));
+  }
   // The message coefficients below the data are zero.
   int zeros = k - 8 * dataLen;
   for (; zeros >= 8; zeros -= 8) Div::ByteFeed(tab, st, w, 0, false);

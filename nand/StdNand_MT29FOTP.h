@@ -34,6 +34,19 @@ class StdNand_MT29FOTP : public StdNand {
   // Command and address cycles with a column, each socket on its own block. A style above 7 sends
   // nothing, not even the command.
   void CmdAddrLatch(u8 cmd, const u32 blocks[MAX_SOCKET_NUM], u16 page, u16 column, bool rowOnly);
+
+ private:
+  // Die 0, chip enable low and, with "MT29FCMD", OTP mode around body(features).
+  template <class F>
+  int OTPFrame(F body);
+  // step(index, entry, target in the image window, elements) for each OTP page of the job's sector
+  // range (and, unless all, selected for programming); the first non-zero answer ends the walk.
+  template <class F>
+  int OTPSectorsRun(ImagePageInfo& info, bool all, F step);
+  // An OTP page into the data register, ready for data reads.
+  void OTPPageLoad(bool features, const NAND_OTP_Sector& e);
+  // The status of the last OTP program or protect; the sockets that never passed.
+  u8 StatusPoll(bool protect);
 };
 
 #endif

@@ -480,6 +480,11 @@ void StdNand::FillBadBlock() {
         AddrCycles(dieBlock, 0, 0, true);
         CmdWrite(nandcmd::ERASE_CONFIRM);
         Spin(ERASE_SPIN);
+        // Each socket's erase status is read and its failure recorded.
+        CmdWrite(nandcmd::STATUS);
+        ProgStatusCompareLoad();
+        const u8 failed = GangPoll(m_DevParms_p->erase_timeout, ERASE_SPIN, false);
+        if (failed) MisCompare(AlgorithmTypes::ERASE, failed, b << 12, ProgStatusValue());
       }
       for (u32 k = 0; k < MAX_SOCKET_NUM; ++k) {
         if (!((bad >> k) & 1)) continue;

@@ -359,6 +359,8 @@ class BadBlockMgr {
  private:
   void ListsFree();
   bool ListsReady(u16 line);
+  void BadBlockListAppend(u32 s, u32 block);
+  bool SFValueRequire(const char* name, u32* value, u16 line, const char* file, const char* before, const char* after);
 };
 
 // The registration skeleton of a scheme source file: the scheme's name, source file and id, its

@@ -3,7 +3,10 @@
 // MLC schemes leave unprogrammed, scheme 242's extra block and scheme 107's private area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -155,7 +158,8 @@ TEST_F(CheckImageEcc, BaseCheckWithoutItsBlock0Rule) {
     bad[3] = row.bad3;
     EXPECT_EQ(PowerUp(bad), 0);
     EXPECT_EQ(CheckLog(), row.log);
-    EXPECT_EQ(Calls(fw), row.log.empty() ? std::vector<Call>{} : std::vector<Call>{{0x08, 0, 1}});
+    const std::vector<Call> failed = {{0x08, 0, 1}};
+    EXPECT_EQ(Calls(fw), row.log.empty() ? std::vector<Call>() : failed);
     Destroy();
   }
 }

@@ -1,6 +1,7 @@
 // The zone skip schemes (21, 54): the zone maps per socket and scheme 21's zone check.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ struct ZoneMapRow {
   std::vector<u32> bad0;  // socket index 0
   std::vector<u32> bad1;  // socket index 1
   u32 logical;
-  Phys phys;  // {OUT_OF_RANGE, ..}: error 40
+  std::array<u32, MAX_SOCKET_NUM> phys;  // {OUT_OF_RANGE, ..}: error 40
 };
 
 class ZoneMaps : public SkipFamilyTest, public ::testing::WithParamInterface<ZoneMapRow> {};
@@ -58,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneMapRow{"Z21SkipZone2", 21, SOCKET0_BAD, NONE, 3000, {3048, 3047, 3047, 3047}},
         ZoneMapRow{"Z21BadBeforeZoneDoesNotCount", 21, NONE, BEFORE_ZONE1, 1001, {1024, 1024, 1024, 1024}},
         ZoneMapRow{"Z21BeyondTheLastZone", 21, NONE, NONE, 4001, {OUT_OF_RANGE}},
-        ZoneMapRow{"Z21TopBlockDoesNotWrap", 21, NONE, NONE, 0xFFFFFFFFu, {OUT_OF_RANGE}},
+        // Positions of exactly 2^32: in 32 bits they would wrap to block 0.
+        ZoneMapRow{"Z21PositionDoesNotWrap", 21, NONE, NONE, 4194304001u, {OUT_OF_RANGE}},
         // Scheme 54: zone z holds logical 1,000 z to 1,000 z + 999 from 1,024 z.
         ZoneMapRow{"Z54Logical999", 54, NONE, NONE, 999, {999, 999, 999, 999}},
         ZoneMapRow{"Z54Logical1000", 54, NONE, NONE, 1000, {1024, 1024, 1024, 1024}},
@@ -66,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneMapRow{"Z54Logical3999", 54, NONE, NONE, 3999, {4071, 4071, 4071, 4071}},
         ZoneMapRow{"Z54BadBeforeAndAtZone1", 54, BEFORE_ZONE1, AT_ZONE1, 1000, {1024, 1025, 1024, 1024}},
         ZoneMapRow{"Z54BeyondTheLastZone", 54, NONE, NONE, 4000, {OUT_OF_RANGE}},
-        ZoneMapRow{"Z54TopBlockDoesNotWrap", 54, NONE, NONE, 0xFFFFFFFFu, {OUT_OF_RANGE}}),
+        // Position 2^32, as for scheme 21.
+        ZoneMapRow{"Z54PositionDoesNotWrap", 54, NONE, NONE, 4194304000u, {OUT_OF_RANGE}}),
     [](const ::testing::TestParamInfo<ZoneMapRow>& info) { return std::string(info.param.case_name); });
 
 class ZoneCheck : public SkipFamilyTest {

@@ -9,6 +9,11 @@ u32 RecordingScheme::mark_bad_socket = 0;
 u32 RecordingScheme::mark_bad_block = 0;
 bool RecordingScheme::mark_bad = false;
 int RecordingScheme::mark_bad_result = 0;
+int RecordingScheme::scheme_page_block = -1;
+int RecordingScheme::scheme_page_page = -1;
+u32 RecordingScheme::scheme_page_null = 0;
+int RecordingScheme::erase_before_fill = 0;
+u32 RecordingScheme::block_budget = BadBlockMgr::NO_LIMIT;
 
 BBM_SCHEME_CONSTRUCT(RecordingScheme)
 BBM_REGISTER_SCHEME(RecordingScheme::Construct, RECORDING_SCHEME_ID, "Recording", "tests/nand/NandFixture.cpp")
@@ -23,6 +28,13 @@ int RecordingScheme::GetBlocksToMarkBad(int* counts, u32** lists, u8* page, int*
   return mark_bad_result;
 }
 
+void RecordingScheme::PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) {
+  BadBlockMgr::PageDataGet(block, page, mode, data, info);
+  if (int(block) != scheme_page_block || int(page) != scheme_page_page) return;
+  mode = DATA_MODE_SCHEME;
+  data[scheme_page_null] = nullptr;
+}
+
 void NandAlgTest::SetUp() {
   FrameTest::SetUp();
   for (u32 n = 1; n <= 4; ++n) fw.SocketStateSet(1, n);
@@ -32,6 +44,10 @@ void NandAlgTest::SetUp() {
   RecordingScheme::preprog_count = 0;
   RecordingScheme::mark_bad = false;
   RecordingScheme::mark_bad_result = 0;
+  RecordingScheme::scheme_page_block = -1;
+  RecordingScheme::scheme_page_page = -1;
+  RecordingScheme::erase_before_fill = 0;
+  RecordingScheme::block_budget = BadBlockMgr::NO_LIMIT;
   fw.SetValue("Bad block handling type", 1);
   kalg = AlgoCreate();
   ASSERT_NE(kalg, nullptr);

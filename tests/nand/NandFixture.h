@@ -47,6 +47,11 @@ class RecordingScheme : public BadBlockMgr {
     calls.push_back("BadBlocksReadNotify");
     return BadBlockMgr::BadBlocksReadNotify();
   }
+  // With scheme_page_block/page set, that page comes in scheme mode without socket
+  // scheme_page_null's data (the other sockets get the image page).
+  void PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
+  int EraseBadBlockBeforeFillWithZeros() override { return erase_before_fill; }
+  u32 TotallyErrorBitsAllowedInBlock(int block) override { return block_budget; }
   int GetNumBlocksPreProg() override { return preprog_count; }
   int GetPreProgBlock(u32 index, u32* value) override { return index % 2 ? -1 : int(index); }
 
@@ -57,6 +62,11 @@ class RecordingScheme : public BadBlockMgr {
   static u32 mark_bad_block;
   static bool mark_bad;
   static int mark_bad_result;  // the answer when mark_bad: 0 marks to write, 1 marks already there
+  static int scheme_page_block;  // -1: every page in image mode
+  static int scheme_page_page;
+  static u32 scheme_page_null;
+  static int erase_before_fill;
+  static u32 block_budget;
 
  private:
   u32 m_list[1] = {};

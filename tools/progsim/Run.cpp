@@ -320,8 +320,10 @@ std::vector<u8> DefaultImage(u32 blocks) {
     x ^= x << 5;
     image[i] = u8(x >> 24);
   }
-  // The spare areas carry no bad-block mark of their own: byte 0 of every page's spare is FFh.
-  for (size_t p = 0; p < image.size() / PAGE_BYTES; ++p) image[p * PAGE_BYTES + 2048] = 0xFF;
+  // The spare areas are erased, as in an image without ECC: no byte of them reads as a bad-block
+  // mark, wherever a scheme looks for one.
+  for (size_t p = 0; p < image.size() / PAGE_BYTES; ++p)
+    std::fill(image.begin() + long(p * PAGE_BYTES + 2048), image.begin() + long((p + 1) * PAGE_BYTES), u8(0xFF));
   return image;
 }
 
