@@ -56,13 +56,7 @@ void StdNand::SetUpPrePowerUp() {
   std::memset(m_BitErrHistogram, 0, sizeof m_BitErrHistogram);
   std::memset(m_PrimaryBadBlockInfo_p, 0, m_DevBlocks);
   std::memset(m_SecondaryBadBlockInfo_p, 0, m_DevBlocks);
-  if (m_nand_api_p->SpeedUpInstalled()) {
-    NAND_API_PARMS parms;
-    InitAPIParams(&parms);
-    m_nand_api_p->SetFPGADefaults();
-    m_nand_api_p->SM_InitNandParameters(&parms);
-  }
-  m_nand_api_p->InitPins(m_pinCE, m_pinWE, m_pinOE, m_pinALE, m_pinCLE);
+  ControllerSetUp();
   FlashProgAPI* api = m_FlashProgAPI_p;
   if (api->PinValid(m_pinSE)) api->PinSet(m_pinSE, 0, 0, 0);
   api->PinSet(FW_PIN_12, 0, 0, 0);

@@ -226,6 +226,17 @@ StdNand::~StdNand() {
 
 // --- Small services.
 
+// The accelerated controller's page engine for this part, then the control pins.
+void StdNand::ControllerSetUp() {
+  if (m_nand_api_p->SpeedUpInstalled()) {
+    NAND_API_PARMS parms;
+    InitAPIParams(&parms);
+    m_nand_api_p->SetFPGADefaults();
+    m_nand_api_p->SM_InitNandParameters(&parms);
+  }
+  m_nand_api_p->InitPins(m_pinCE, m_pinWE, m_pinOE, m_pinALE, m_pinCLE);
+}
+
 bool StdNand::Setting(const char* name, u32* value) { return m_FlashProgAPI_p && m_FlashProgAPI_p->SFValueGet(name, value); }
 
 void StdNand::Debugf(const char* format, ...) {
@@ -307,13 +318,7 @@ int StdNand::Initialize() {
   m_uSdelayBusyPoll = n == 0 ? 0 : 50 * (1u << n) - 50;
   Debugf("m_uSdelayBusyPoll = #%d(uS)\n", int(m_uSdelayBusyPoll));
 
-  if (m_nand_api_p->SpeedUpInstalled()) {
-    NAND_API_PARMS parms;
-    InitAPIParams(&parms);
-    m_nand_api_p->SetFPGADefaults();
-    m_nand_api_p->SM_InitNandParameters(&parms);
-  }
-  m_nand_api_p->InitPins(m_pinCE, m_pinWE, m_pinOE, m_pinALE, m_pinCLE);
+  ControllerSetUp();
 
   SchemeBuild();
 

@@ -195,6 +195,7 @@ class StdNand : public FlashAlg64 {
   void SetChipECC(u8 mask);
   u8 QueryExpOnChipECCState(u32 block);
   void InitAPIParams(NAND_API_PARMS* p);
+  void ControllerSetUp();
 
   // --- Bad-block scan and marks.
   int BadBlockMemUpdate(u8* map);

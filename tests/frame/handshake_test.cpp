@@ -86,9 +86,10 @@ TEST_F(Handshake, ExchangesPointersAndDestroysOnce) {
   // begins.
   EXPECT_EQ(LM_Phapi::AlignedBufCount(), 1u);
   EXPECT_TRUE(console.Contains("LmAlgInit():  Received ptr to ProgAPI\n"));
-  EXPECT_TRUE(console.Contains("LmAlgInit():  Sent ptr to KSAlgorithm.\n"));
 
   EXPECT_TRUE(Destroy());
+  // Printed after the reply went out: certain once the process has served the next signal.
+  EXPECT_TRUE(console.Contains("LmAlgInit():  Sent ptr to KSAlgorithm.\n"));
   EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
   EXPECT_TRUE(console.Contains("KSAlg Destruct: manual delete from LM_Phapi buffer"));
   console.Clear();
@@ -113,8 +114,8 @@ TEST_F(Handshake, UnknownSignalsAreDroppedUnanswered) {
   ASSERT_NE(ExchangePointers(), nullptr);
   Send(77);
   EXPECT_EQ(Reply(77, NO_REPLY_MS), nullptr);
+  EXPECT_TRUE(Destroy());  // served after signal 77: its message is out by now
   EXPECT_TRUE(console.Contains("LmAlgInit(): Received unknown signal\n"));
-  EXPECT_TRUE(Destroy());
 }
 
 TEST_F(Handshake, FailedCreationStillAnswersDestruction) {
@@ -122,9 +123,9 @@ TEST_F(Handshake, FailedCreationStillAnswersDestruction) {
   Start();
   SendPtr(&fw);
   EXPECT_EQ(Reply(LM_SIG_PTR_EXCHANGE, NO_REPLY_MS), nullptr);
+  EXPECT_TRUE(Destroy());
   EXPECT_TRUE(console.Contains("LmAlgInit():  Unable to create algorithm.\n"));
   EXPECT_TRUE(console.Contains("LmAlgInit(): Received unknown signal\n"));
-  EXPECT_TRUE(Destroy());
   EXPECT_EQ(LM_Phapi::m_flashapi_p, nullptr);
 }
 
