@@ -41,10 +41,10 @@ template <unsigned T>
 struct ImxCode {
   static constexpr unsigned R = IMX_M * T;
   static constexpr unsigned W = bchdiv::WordsFor(R);
-  u64 tab[DivImx::TableWords(W)];
+  alignas(64) u64 tab[DivImx::TableWords(W)];
   // The shift tables of the last length encoded.
   mutable u32 shiftLen = 0;
-  mutable u64 shift[DivImx::ShiftTableWords(W)];
+  alignas(64) mutable u64 shift[DivImx::ShiftTableWords(W)];
   ImxCode() {
     u64 gen[W];
     bchdiv::MsbGenerator(IMX_GEN[T].data(), R, gen, W);

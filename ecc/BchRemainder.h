@@ -25,13 +25,25 @@
 // state's bits, applied through "shift tables" built once per (code, l): for each of the 16·W
 // nibbles of the stored state and each of its 16 values, the image of those bits, W words.
 //
+// Vector form (GNU vector extensions on SSE2, two or four words): the state is held as pairs of
+// words in 16-byte vectors, the shift by a word is a shuffle, and each look-up is one 16-byte
+// XOR a word pair, its address the data byte already scaled to the entry size (one shift and one
+// mask). Tables at 16-byte aligned addresses (the codecs' static ones are) let each load fold into
+// its XOR; others take separate loads. Without the extension, or for other word counts, the
+// state is a word array as above; both give the same bits.
+//
 // Multi-byte values are assembled byte by byte: nothing depends on the host's byte order.
 #ifndef ECC_BCHREMAINDER_H
 #define ECC_BCHREMAINDER_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "basetypes.h"
+
+#if defined(__GNUC__) && defined(__SSE2__)
+#define BCHDIV_VECTOR 1
+#endif
 
 namespace bchdiv {
 
@@ -264,6 +276,12 @@ class Divider {
 
   template <unsigned WC, class LOAD>
   static void RunSplit(const u64* tab, const u64* shift, u64* st, const u8* p, size_t len, LOAD& load) {
+#ifdef BCHDIV_VECTOR
+    if constexpr (S == 8 && WC % 2 == 0) {
+      if (Aligned16(tab) && Aligned16(shift)) return RunSplitVec<WC, true>(tab, shift, st, p, len, load);
+      return RunSplitVec<WC, false>(tab, shift, st, p, len, load);
+    }
+#endif
     const size_t groups = len / 8;
     const size_t headGroups = (groups + 1) / 2;
     const size_t pairs = groups - headGroups;
@@ -272,12 +290,12 @@ class Divider {
     for (unsigned i = 0; i < WC; ++i) a[i] = st[i];
     const u8* pa = p;
     if (headGroups > pairs) {
-      Step<WC, true>(tab, a, pa, load);
+      Step<WC>(tab, a, pa, load);
       pa += 8;
     }
     for (size_t j = 0; j < pairs; ++j) {
-      Step<WC, true>(tab, a, pa + 8 * j, load);
-      Step<WC, true>(tab, b, pb + 8 * j, load);
+      Step<WC>(tab, a, pa + 8 * j, load);
+      Step<WC>(tab, b, pb + 8 * j, load);
     }
     // The odd bytes end the tail.
     for (const u8* q = pb + 8 * pairs; q < p + len; ++q) ByteFeed(tab, b, WC, *q, false);
@@ -301,7 +319,7 @@ class Divider {
 
   // One step of S bytes: the state's top 8·S bits and the data give S indexes, the rest of the
   // state moves up by 8·S bits.
-  template <unsigned W, bool VEC, class LOAD>
+  template <unsigned W, class LOAD>
   static inline void Step(const u64* tab, u64* r, const u8* p, LOAD& load) {
     constexpr unsigned BITS = 8 * S;
     u64 v;
@@ -323,44 +341,8 @@ class Divider {
     }
     const u64* t[S];
     for (unsigned s = 0; s < S; ++s) t[s] = tab + (size_t(s) * 256 + (unsigned(v >> (8 * (REFL ? s : S - 1 - s))) & 0xFF)) * W;
-    Sum<W, VEC>(t, r);
-  }
-
-  // The sum of the S entries t into r. VEC: even word counts XOR pairs of words as one 16-byte
-  // vector where the compiler has them (GNU vector extensions on SSE2): half the loads and XORs,
-  // at the cost of moving the result back to integer registers, which only two overlapping chains
-  // can hide.
-  template <unsigned W, bool VEC>
-  static inline void Sum(const u64* const* t, u64* r) {
-#if defined(__GNUC__) && defined(__SSE2__)
-    if constexpr (VEC && W % 2 == 0) {
-      for (unsigned i = 0; i < W; i += 2) {
-        V2 x = TreeV<S>(t, i);
-        r[i] ^= x[0];
-        r[i + 1] ^= x[1];
-      }
-      return;
-    }
-#endif
     for (unsigned i = 0; i < W; ++i) r[i] ^= Tree<S>(t, i);
   }
-
-#if defined(__GNUC__) && defined(__SSE2__)
-  typedef u64 V2 __attribute__((vector_size(16)));
-  template <unsigned N>
-  static inline V2 TreeV(const u64* const* t, unsigned i) {
-    if constexpr (N == 1) {
-      V2 x;
-      __builtin_memcpy(&x, t[0] + i, sizeof x);
-      return x;
-    } else {
-      // Kept as a tree: re-associated into one chain its depth would be N.
-      V2 x = TreeV<N / 2>(t, i) ^ TreeV<N / 2>(t + N / 2, i);
-      __asm__("" : "+x"(x));
-      return x;
-    }
-  }
-#endif
 
   // Word i of the sum of N entries, written as a tree of XORs: as a loop over an array the
   // compiler vectorises the sum, and the moves between vector and integer registers then sit on
@@ -373,6 +355,121 @@ class Divider {
       return Tree<N / 2>(t, i) ^ Tree<N / 2>(t + N / 2, i);
   }
 
+#ifdef BCHDIV_VECTOR
+  typedef u64 V2 __attribute__((vector_size(16)));
+  // A word pair of a table, at a 16-byte aligned address (the load then folds into the XOR) or
+  // at any 8-byte aligned one.
+  typedef u64 V2Aligned __attribute__((vector_size(16), may_alias));
+  typedef u64 V2Any __attribute__((vector_size(16), may_alias, aligned(8)));
+
+  template <bool AL>
+  static inline V2 PairLoad(const char* p) {
+    if constexpr (AL)
+      return *reinterpret_cast<const V2Aligned*>(p);
+    else
+      return *reinterpret_cast<const V2Any*>(p);
+  }
+  static bool Aligned16(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 16 == 0; }
+
+  // {a[1], b[0]}: one shuffle (built from elements, the compiler may go through memory).
+  static inline V2 HighLow(V2 a, V2 b) {
+#ifdef __clang__
+    return __builtin_shufflevector(a, b, 1, 2);
+#else
+    return __builtin_shuffle(a, b, V2{1, 2});
+#endif
+  }
+
+  // log2 of the entry size, 8·W bytes.
+  template <unsigned W>
+  static constexpr unsigned ENTRY_SHIFT = W == 2 ? 4 : 5;
+
+  // (v >> sh) & (2^bits - 1), times 2^l: one shift and one mask.
+  static inline size_t Scaled(u64 v, unsigned sh, unsigned bits, unsigned l) {
+    u64 x = sh >= l ? v >> (sh - l) : v << (l - sh);
+    return size_t(x & (((u64(1) << bits) - 1) << l));
+  }
+
+  template <unsigned W>
+  static inline void VecLoad(V2* x, const u64* st) {
+    for (unsigned i = 0; i < W / 2; ++i) x[i] = V2{st[2 * i], st[2 * i + 1]};
+  }
+  template <unsigned W>
+  static inline void VecStore(u64* st, const V2* x) {
+    for (unsigned i = 0; i < W; ++i) st[i] = x[i / 2][i % 2];
+  }
+
+  // Step of 8 bytes (S == 8), the state as W / 2 word pairs.
+  template <unsigned W, bool AL, class LOAD>
+  static inline void VecStep(const char* tb, V2* x, const u8* p, LOAD& load) {
+    const u64 v = x[0][0] ^ load(p);
+    for (unsigned i = 0; i < W / 2; ++i) x[i] = HighLow(x[i], i + 1 < W / 2 ? x[i + 1] : V2{0, 0});
+    size_t o[S];
+    for (unsigned s = 0; s < S; ++s) o[s] = Scaled(v, 8 * (REFL ? s : S - 1 - s), 8, ENTRY_SHIFT<W>);
+    // Entries are summed one after the other, each load folded into its XOR (as a tree each
+    // pair of leaves costs a separate load). The pair that gives the next indexes is on the
+    // path from step to step: it takes two chains of half the depth.
+    x[0] = Chain<W, AL>(tb, o, x[0], 0, S / 2, 0) ^ Chain<W, AL>(tb, o, PairLoad<AL>(tb + size_t(S / 2) * 256 * 8 * W + o[S / 2]), S / 2 + 1, S, 0);
+    for (unsigned i = 1; i < W / 2; ++i) x[i] = Chain<W, AL>(tb, o, x[i], 0, S, i);
+  }
+
+  // acc plus the entries of slices from .. to - 1, word pair i.
+  template <unsigned W, bool AL>
+  static inline V2 Chain(const char* tb, const size_t* o, V2 acc, unsigned from, unsigned to, unsigned i) {
+    for (unsigned s = from; s < to; ++s) {
+      acc ^= PairLoad<AL>(tb + size_t(s) * 256 * 8 * W + o[s] + 16 * i);
+      __asm__("" : "+x"(acc));  // kept a chain: re-associated into a tree, the loads no longer fold
+    }
+    return acc;
+  }
+
+  // Kept out of line: inlined next to a static table, the compiler spends a register on every
+  // slice's address and the loop spills.
+  template <unsigned W, bool AL, class LOAD>
+  __attribute__((noinline)) static void RunVec(const u64* tab, u64* st, const u8* p, size_t len, LOAD& load) {
+    const char* tb = reinterpret_cast<const char*>(tab);
+    V2 x[W / 2];
+    VecLoad<W>(x, st);
+    for (; len >= S; len -= S, p += S) VecStep<W, AL>(tb, x, p, load);
+    VecStore<W>(st, x);
+    for (; len; --len, ++p) ByteFeed(tab, st, W, *p, false);
+  }
+
+  template <unsigned W, bool AL, class LOAD>
+  __attribute__((noinline)) static void RunSplitVec(const u64* tab, const u64* shift, u64* st, const u8* p, size_t len, LOAD& load) {
+    const char* tb = reinterpret_cast<const char*>(tab);
+    const size_t groups = len / 8;
+    const size_t headGroups = (groups + 1) / 2;
+    const size_t pairs = groups - headGroups;
+    const u8* pb = p + 8 * headGroups;
+    V2 a[W / 2], b[W / 2] = {};
+    VecLoad<W>(a, st);
+    const u8* pa = p;
+    if (headGroups > pairs) {
+      VecStep<W, AL>(tb, a, pa, load);
+      pa += 8;
+    }
+    for (size_t j = 0; j < pairs; ++j) {
+      VecStep<W, AL>(tb, a, pa + 8 * j, load);
+      VecStep<W, AL>(tb, b, pb + 8 * j, load);
+    }
+    const u8* q = pb + 8 * pairs;
+    if (q < p + len) {
+      u64 r[W];
+      VecStore<W>(r, b);
+      for (; q < p + len; ++q) ByteFeed(tab, r, W, *q, false);
+      VecLoad<W>(b, r);
+    }
+    // st = a·x^(8·tail) mod g ⊕ b: nibble n of the state selects one of 16 entries of W words.
+    const char* sb = reinterpret_cast<const char*>(shift);
+    for (unsigned n = 0; n < 16 * W; ++n) {
+      const size_t off = size_t(n) * 16 * 8 * W + Scaled(a[n / 32][(n / 16) % 2], 4 * (n % 16), 4, ENTRY_SHIFT<W>);
+      for (unsigned i = 0; i < W / 2; ++i) b[i] ^= PairLoad<AL>(sb + off + 16 * i);
+    }
+    VecStore<W>(st, b);
+  }
+#endif
+
   // WC: the word count when known at compile time (the state then stays in registers), else 0
   // and w gives it.
   template <unsigned WC, class LOAD>
@@ -380,9 +477,15 @@ class Divider {
     if constexpr (WC == 0) {
       RunAny(tab, st, wr, p, len, load);
     } else {
+#ifdef BCHDIV_VECTOR
+      if constexpr (S == 8 && WC % 2 == 0) {
+        if (Aligned16(tab)) return RunVec<WC, true>(tab, st, p, len, load);
+        return RunVec<WC, false>(tab, st, p, len, load);
+      }
+#endif
       u64 r[WC];
       for (unsigned i = 0; i < WC; ++i) r[i] = st[i];
-      for (; len >= S; len -= S, p += S) Step<WC, false>(tab, r, p, load);
+      for (; len >= S; len -= S, p += S) Step<WC>(tab, r, p, load);
       for (unsigned i = 0; i < WC; ++i) st[i] = r[i];
       for (; len; --len, ++p) ByteFeed(tab, st, WC, *p, false);
     }

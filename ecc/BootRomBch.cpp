@@ -41,8 +41,8 @@ using Div = bchdiv::Divider<8, true>;
 constexpr unsigned W = bchdiv::WordsFor(BCH::PARITY_BITS);
 
 struct FastCode {
-  u64 tab[Div::TableWords(W)];
-  u64 shift[Div::ShiftTableWords(W)];
+  alignas(64) u64 tab[Div::TableWords(W)];
+  alignas(64) u64 shift[Div::ShiftTableWords(W)];
   explicit FastCode(const BCH& code) {
     u64 bits[W] = {};
     for (int k = 0; k < BCH::PARITY_BITS; ++k) bits[k / 64] |= u64(code.generator()[k] & 1) << (k % 64);

@@ -33,9 +33,9 @@ constexpr unsigned WMAX = bchdiv::WordsFor(14 * BRCM_T_MAX);
 struct TableCache {
   int m = 0;
   int t = 0;
-  u64 tab[Div::TableWords(WMAX)];
+  alignas(64) u64 tab[Div::TableWords(WMAX)];
   size_t shiftLen = 0;  // 0: no shift tables
-  u64 shift[Div::ShiftTableWords(Div::SPLIT_WORDS_MAX)];
+  alignas(64) u64 shift[Div::ShiftTableWords(Div::SPLIT_WORDS_MAX)];
 };
 TableCache g_cache;
 

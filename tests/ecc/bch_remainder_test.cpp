@@ -1,6 +1,7 @@
 // The remainder engine under the BCH encoders: the two-chain division (head and tail divided at
 // once, then joined through the shift tables) against the single chain and the bit-serial
-// reference, in both state forms and for one to four words.
+// reference, in both state forms, for one to four words, and with the tables 16-byte aligned or
+// only 8 (the vector form has a path for each).
 #include <gtest/gtest.h>
 
 #include "BchRemainder.h"
@@ -29,7 +30,7 @@ eccref::Bits Coefs(u64* st, unsigned w, unsigned R) {
 }
 
 template <bool REFL>
-void CheckCode(const Code& c) {
+void CheckCode(const Code& c, unsigned misalign) {
   const auto g = eccref::BchGenerator(eccref::Field(c.m, c.poly), c.t);
   const unsigned R = unsigned(g.size() - 1);
   const unsigned w = bchdiv::WordsFor(R);
@@ -37,8 +38,11 @@ void CheckCode(const Code& c) {
   for (unsigned k = 0; k < R; ++k) bits[k / 64] |= u64(g[k]) << (k % 64);
   u64 gen[4];
   bchdiv::MsbGenerator(bits, R, gen, w);
-  std::vector<u64> tab(Div<REFL>::TableWords(w)), shift(Div<REFL>::ShiftTableWords(w));
-  Div<REFL>::TablesBuild(tab.data(), w, gen);
+  // misalign words in front of each table (vector storage is 16-byte aligned).
+  std::vector<u64> tabStore(Div<REFL>::TableWords(w) + misalign), shiftStore(Div<REFL>::ShiftTableWords(w) + misalign);
+  u64* const tab = tabStore.data() + misalign;
+  u64* const shift = shiftStore.data() + misalign;
+  Div<REFL>::TablesBuild(tab, w, gen);
 
   // Every length from the threshold over two groups of 8 (odd tails, a head one group longer
   // than the tail), then the lengths the schemes use.
@@ -48,30 +52,33 @@ void CheckCode(const Code& c) {
   for (size_t n : lengths) {
     ASSERT_TRUE(Div<REFL>::Splits(w, n));
     const auto data = eccref::RandomBytes(n + 8, unsigned(n) * 31 + R);
-    Div<REFL>::ShiftTablesBuild(tab.data(), shift.data(), w, R, Div<REFL>::SplitTail(n));
+    Div<REFL>::ShiftTablesBuild(tab, shift, w, R, Div<REFL>::SplitTail(n));
     // From zero, and from a starting state (a remainder carried over from earlier data).
     for (bool carried : {false, true}) {
       u64 start[4] = {};
-      if (carried) Div<REFL>::Feed(tab.data(), start, w, data.data() + n, 8);
+      if (carried) Div<REFL>::Feed(tab, start, w, data.data() + n, 8);
       u64 one[4], two[4];
       for (unsigned i = 0; i < 4; ++i) one[i] = two[i] = start[i];
-      Div<REFL>::Feed(tab.data(), one, w, data.data(), n);
-      Div<REFL>::FeedSplit(tab.data(), shift.data(), two, w, data.data(), n);
+      Div<REFL>::Feed(tab, one, w, data.data(), n);
+      Div<REFL>::FeedSplit(tab, shift, two, w, data.data(), n);
       for (unsigned i = 0; i < w; ++i)
-        ASSERT_EQ(two[i], one[i]) << "R " << R << " length " << n << " carried " << carried << " word " << i;
+        ASSERT_EQ(two[i], one[i]) << "R " << R << " length " << n << " carried " << carried << " word " << i
+                                  << " misaligned by " << misalign;
     }
     u64 st[4] = {};
-    Div<REFL>::FeedSplit(tab.data(), shift.data(), st, w, data.data(), n);
+    Div<REFL>::FeedSplit(tab, shift, st, w, data.data(), n);
     const auto stream = REFL ? eccref::LsbFirst(data.data(), n) : eccref::MsbFirst(data.data(), n);
-    ASSERT_EQ(Coefs<REFL>(st, w, R), eccref::Remainder(stream, g)) << "R " << R << " length " << n;
+    ASSERT_EQ(Coefs<REFL>(st, w, R), eccref::Remainder(stream, g))
+        << "R " << R << " length " << n << " misaligned by " << misalign;
   }
 }
 
 TEST(BchRemainder, TwoChainsEqualOneChainAndTheBitSerialDivision) {
-  for (const Code& c : CODES) {
-    CheckCode<false>(c);
-    CheckCode<true>(c);
-  }
+  for (const Code& c : CODES)
+    for (unsigned misalign : {0u, 1u}) {
+      CheckCode<false>(c, misalign);
+      CheckCode<true>(c, misalign);
+    }
 }
 
 // Messages below the threshold, and codes over four words, keep the single chain.
