@@ -177,7 +177,7 @@ void NANDHardwareAPI::CopyData2BRAM(const u8* buf, bool spare, u32 n) {
   }
   const u32 dst = spare ? (ram3 ? m_PageRam3 : m_PageRam + LOW_REV_SPARE_OFFSET) : m_PageRam;
   const u32 whole = n / 4;
-  WriteWords(dst, whole, [buf](u32 w) { return WordAt(buf + 4 * w); });
+  hwbus::WriteBytes32(dst, buf, whole);
   if (n % 4) {
     // The last word from the bytes that are there; the rest of it is padding.
     u8 tail[4] = {0xFF, 0xFF, 0xFF, 0xFF};

@@ -21,6 +21,9 @@ void Write32(u32 addr, u32 value);
 // A run of 32-bit accesses at addr, addr + 4, ...: the same bus cycles as a loop of Read32/Write32.
 void ReadBlock32(u32 addr, u32* dst, u32 words);
 void WriteBlock32(u32 addr, const u32* src, u32 words);
+// The same run of 32-bit writes, each word taken from memory at src: the bus sees the bytes in
+// the order they are stored, as a big-endian processor's word loads and stores move them.
+void WriteBytes32(u32 addr, const u8* src, u32 words);
 
 // mfspr: the special-purpose register of that number (638 = IMMR, the internal memory map base).
 u32 SprRead(u32 spr);

@@ -32,6 +32,7 @@ void Bus::Map(u32 base, u32 size, BusDevice* device) {
 void Bus::Unmap(BusDevice* device) {
   for (auto it = m_ranges.begin(); it != m_ranges.end();)
     it = it->device == device ? m_ranges.erase(it) : it + 1;
+  m_last = 0;
 }
 
 void Bus::SprSet(u32 spr, u32 value) {
@@ -50,8 +51,16 @@ u32 Bus::SprRead(u32 spr) const {
 }
 
 const Bus::Range& Bus::Find(u32 addr, u32 bytes) const {
-  for (const Range& r : m_ranges)
-    if (addr >= r.base && u64(addr) + bytes <= u64(r.base) + r.size) return r;
+  // Accesses come in runs to one device: the range of the last one is tried first.
+  const Range* ranges = m_ranges.data();
+  const size_t n = m_ranges.size();
+  if (m_last < n && addr >= ranges[m_last].base && u64(addr) + bytes <= u64(ranges[m_last].base) + ranges[m_last].size)
+    return ranges[m_last];
+  for (size_t i = 0; i < n; ++i)
+    if (addr >= ranges[i].base && u64(addr) + bytes <= u64(ranges[i].base) + ranges[i].size) {
+      m_last = i;
+      return ranges[i];
+    }
   throw BusFault("no device at " + Hex(addr));
 }
 
@@ -75,6 +84,12 @@ void Bus::WriteBlock32(u32 addr, const u32* src, u32 words) {
   if (!words) return;
   const Range& r = Find(addr, 4 * words);
   r.device->WriteBlock32(addr - r.base, src, words);
+}
+
+void Bus::WriteBytes32(u32 addr, const u8* src, u32 words) {
+  if (!words) return;
+  const Range& r = Find(addr, 4 * words);
+  r.device->WriteBytes32(addr - r.base, src, words);
 }
 
 void Bus::Install(Bus* bus) { g_bus = bus; }
@@ -128,6 +143,7 @@ void Write16(u32 addr, u16 value) { sim::Current().Write(addr, value, 2); }
 void Write32(u32 addr, u32 value) { sim::Current().Write(addr, value, 4); }
 void ReadBlock32(u32 addr, u32* dst, u32 words) { sim::Current().ReadBlock32(addr, dst, words); }
 void WriteBlock32(u32 addr, const u32* src, u32 words) { sim::Current().WriteBlock32(addr, src, words); }
+void WriteBytes32(u32 addr, const u8* src, u32 words) { sim::Current().WriteBytes32(addr, src, words); }
 u32 SprRead(u32 spr) { return sim::Current().SprRead(spr); }
 
 namespace {

@@ -28,6 +28,10 @@ class BusDevice {
   virtual void WriteBlock32(u32 offset, const u32* src, u32 words) {
     for (u32 i = 0; i < words; ++i) Write(offset + 4 * i, src[i], 4);
   }
+  virtual void WriteBytes32(u32 offset, const u8* src, u32 words) {
+    for (u32 i = 0; i < words; ++i, src += 4)
+      Write(offset + 4 * i, u32(src[0]) << 24 | u32(src[1]) << 16 | u32(src[2]) << 8 | src[3], 4);
+  }
 };
 
 class Bus {
@@ -40,6 +44,7 @@ class Bus {
   void Write(u32 addr, u32 value, int width);
   void ReadBlock32(u32 addr, u32* dst, u32 words);
   void WriteBlock32(u32 addr, const u32* src, u32 words);
+  void WriteBytes32(u32 addr, const u8* src, u32 words);
   u32 SprRead(u32 spr) const;
 
   // The bus that the module's hwbus accesses reach; one board at a time.
@@ -55,6 +60,7 @@ class Bus {
   const Range& Find(u32 addr, u32 bytes) const;
 
   std::vector<Range> m_ranges;
+  mutable size_t m_last = 0;  // the range of the last access
   std::vector<std::pair<u32, u32>> m_sprs;
 };
 

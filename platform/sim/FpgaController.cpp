@@ -14,7 +14,6 @@ namespace {
 constexpr u8 CMD_READ = NandDevice::CMD_READ;
 constexpr u8 CMD_READ_CONFIRM = NandDevice::CMD_READ_CONFIRM;
 constexpr u8 CMD_PROGRAM = NandDevice::CMD_PROGRAM;
-constexpr u8 CMD_PROGRAM_CONFIRM = NandDevice::CMD_PROGRAM_CONFIRM;
 constexpr u8 CMD_STATUS = NandDevice::CMD_STATUS;
 
 // Registers written with 32-bit accesses; every other numbered register is 16-bit.
@@ -35,11 +34,32 @@ void Width(int width, int expected, u32 offset) {
                    "-bit register at offset " + Hex(offset));
 }
 
-u32 Popcount8(u32 v) {
+u32 Popcount(u64 v) {
   u32 n = 0;
   for (; v; v &= v - 1) ++n;
   return n;
 }
+
+// Bus words to page RAM bytes and back, most significant byte first. A big-endian host holds a
+// word in that order already; on another host the bytes of each word change places.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+void WordsToBytes(u8* dst, const u32* src, u32 words) { std::memcpy(dst, src, 4 * size_t(words)); }
+void BytesToWords(u32* dst, const u8* src, u32 words) { std::memcpy(dst, src, 4 * size_t(words)); }
+#else
+void WordsToBytes(u8* dst, const u32* src, u32 words) {
+  for (u32 i = 0; i < words; ++i) {
+    const u32 v = __builtin_bswap32(src[i]);
+    std::memcpy(dst + 4 * i, &v, 4);
+  }
+}
+void BytesToWords(u32* dst, const u8* src, u32 words) {
+  for (u32 i = 0; i < words; ++i) {
+    u32 v;
+    std::memcpy(&v, src + 4 * i, 4);
+    dst[i] = __builtin_bswap32(v);
+  }
+}
+#endif
 
 }  // namespace
 
@@ -72,6 +92,7 @@ bool FpgaController::HasStateMachine() const {
 void FpgaController::StuckBitSet(u32 offset, u32 mask, bool high) { m_stuck.push_back({offset, mask, high}); }
 
 u32 FpgaController::ApplyStuck(u32 offset, u32 value) const {
+  if (m_stuck.empty()) return value;
   for (const Stuck& s : m_stuck)
     if (s.offset == offset) value = s.high ? value | s.mask : value & ~s.mask;
   return value;
@@ -239,8 +260,7 @@ void FpgaController::ReadBlock32(u32 offset, u32* dst, u32 words) {
     BusDevice::ReadBlock32(offset, dst, words);
     return;
   }
-  const u8* p = &m_ram[offset - FPGA_RAM_BASE];
-  for (u32 i = 0; i < words; ++i, p += 4) dst[i] = u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | p[3];
+  BytesToWords(dst, &m_ram[offset - FPGA_RAM_BASE], words);
   if (!m_stuck.empty())
     for (u32 i = 0; i < words; ++i) dst[i] = ApplyStuck(offset + 4 * i, dst[i]);
 }
@@ -250,12 +270,15 @@ void FpgaController::WriteBlock32(u32 offset, const u32* src, u32 words) {
     BusDevice::WriteBlock32(offset, src, words);
     return;
   }
-  u8* p = &m_ram[offset - FPGA_RAM_BASE];
-  for (u32 i = 0; i < words; ++i, p += 4) {
-    // Big-endian bytes, stored as one piece (the compiler makes it a single store).
-    const u8 b[4] = {u8(src[i] >> 24), u8(src[i] >> 16), u8(src[i] >> 8), u8(src[i])};
-    std::memcpy(p, b, 4);
+  WordsToBytes(&m_ram[offset - FPGA_RAM_BASE], src, words);
+}
+
+void FpgaController::WriteBytes32(u32 offset, const u8* src, u32 words) {
+  if (!InRam(offset, 4 * words)) {
+    BusDevice::WriteBytes32(offset, src, words);
+    return;
   }
+  std::memcpy(&m_ram[offset - FPGA_RAM_BASE], src, 4 * size_t(words));
 }
 
 // --- The page state machine.
@@ -285,28 +308,40 @@ void FpgaController::ControlWrite(u32 value) {
 // Polls the device's status as the machine does; the status byte once ready, -1 on time-out.
 int FpgaController::WaitReady(NandDevice& d) {
   d.Command(CMD_STATUS);
-  for (u32 i = 0; i < SM_POLL_LIMIT; ++i) {
-    const u8 s = d.DataOut();
-    if (s & NandDevice::ST_RDY) return s;
-  }
-  return -1;
+  return d.StatusPollReady(SM_POLL_LIMIT);
 }
 
 void FpgaController::Compare(int k, const u8* got, const u8* want, u32 n, std::vector<u8>* nibbles) {
   const u8 mask = u8(m_page[(SM_SWITCH_DATA - SM_CTRL) / 4]);
   if (std::memcmp(got, want, n) == 0) return;
+  // Eight bytes at a time, each byte's differing bits under the data mask; only the count of
+  // bits matters, which the byte order of a u64 does not change.
+  const u64 mask8 = u64(mask) * 0x0101010101010101ull;
   u32 errors = 0;
-  for (u32 i = 0; i < n; ++i) {
-    const u32 diff = u32(got[i] ^ want[i]) & mask;
-    if (!diff) continue;
-    const u32 e = Popcount8(diff);
+  auto count = [&](u32 i, u32 e) {
     errors += e;
     if (nibbles) {
       if (nibbles->empty()) nibbles->assign(size_t(n) * SOCKETS, 0);
       u8& nib = (*nibbles)[size_t(i) * SOCKETS + k];
       nib = u8(std::min<u32>(15, nib + e));
     }
+  };
+  u32 i = 0;
+  for (; i + 8 <= n; i += 8) {
+    u64 g, w;
+    std::memcpy(&g, got + i, 8);
+    std::memcpy(&w, want + i, 8);
+    const u64 diff = (g ^ w) & mask8;
+    if (!diff) continue;
+    if (!nibbles) {
+      errors += Popcount(diff);
+      continue;
+    }
+    for (u32 j = 0; j < 8; ++j)
+      if (const u32 e = Popcount(u8((got[i + j] ^ want[i + j]) & mask))) count(i + j, e);
   }
+  for (; i < n; ++i)
+    if (const u32 e = Popcount(u8((got[i] ^ want[i]) & mask))) count(i, e);
   if (!errors) return;
   m_page[(SM_COMP_Q - SM_CTRL) / 4] |= 1u << k;
   u32& result = m_page[(SM_BITERR - SM_CTRL) / 4];
@@ -336,15 +371,20 @@ void FpgaController::Run(u32 start) {
   // or, with the second bank, from the second-bank offset into the page RAM.
   const u8* src = nullptr;
   if (IsNandRl()) {
-    m_src.resize(bytes);
     const u32 base = (m_page[(SM_START_ADDR - SM_CTRL) / 4] * unit) % RL_PAGE_RAM_SIZE;
-    for (u32 i = 0; i < bytes;) {
-      const u32 at = (base + i) % RL_PAGE_RAM_SIZE;
-      const u32 k = std::min(bytes - i, RL_PAGE_RAM_SIZE - at);
-      std::memcpy(&m_src[i], Ram(RL_PAGE_RAM) + at, k);
-      i += k;
+    if (bytes <= RL_PAGE_RAM_SIZE - base) {
+      src = Ram(RL_PAGE_RAM) + base;
+    } else {
+      // A page that wraps at the end of the Nand-RL page RAM is put together first.
+      m_src.resize(bytes);
+      for (u32 i = 0; i < bytes;) {
+        const u32 at = (base + i) % RL_PAGE_RAM_SIZE;
+        const u32 k = std::min(bytes - i, RL_PAGE_RAM_SIZE - at);
+        std::memcpy(&m_src[i], Ram(RL_PAGE_RAM) + at, k);
+        i += k;
+      }
+      src = m_src.data();
     }
-    src = m_src.data();
   } else {
     const u32 at = PAGE_RAM + (two_banks ? ((count & ~COUNT_TWO_BANKS) >> 16) * unit : 0);
     if (!InRam(at, bytes)) throw BusFault("FPGA: state machine transfer past the page RAM");
@@ -381,8 +421,7 @@ void FpgaController::Run(u32 start) {
     };
     if (start & CTRL_START_PROGRAM) {
       address(CMD_PROGRAM);
-      d.DataInBlock(src, bytes);
-      d.Command(CMD_PROGRAM_CONFIRM);
+      d.DataInConfirm(src, bytes);
       // A failed program never shows the pass status the machine waits for: it times out.
       const int s = WaitReady(d);
       bool ok = s >= 0 && !(s & NandDevice::ST_FAIL);

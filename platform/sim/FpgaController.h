@@ -85,6 +85,7 @@ class FpgaController : public BusDevice {
   void Write(u32 offset, u32 value, int width) override;
   void ReadBlock32(u32 offset, u32* dst, u32 words) override;
   void WriteBlock32(u32 offset, const u32* src, u32 words) override;
+  void WriteBytes32(u32 offset, const u8* src, u32 words) override;
 
  private:
   struct Stuck {

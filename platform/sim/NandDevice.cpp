@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "ose_sim.h"
 
@@ -18,9 +19,12 @@ constexpr u32 ROW_ADDR_CYCLES = 3;
 constexpr u8 ID_ADDR_ONFI = 0x20;
 constexpr u32 UID_BYTES = 16;
 
-// Programming can only clear bits: the page becomes page AND data, eight bytes at a time.
+constexpr u64 ALL_ONES = ~u64(0);
+static_assert(NandDevice::PAGE_BYTES % 8 == 0, "a page is whole 64-bit chunks");
+
+// Programming can only clear bits: the page becomes page AND data, eight bytes at a time (bytes
+// moved through a u64 by memcpy, so the host's byte order does not matter to an AND).
 void AndInto(u8* page, const u8* data) {
-  static_assert(NandDevice::PAGE_BYTES % 8 == 0, "whole 64-bit chunks");
   for (u32 i = 0; i < NandDevice::PAGE_BYTES; i += 8) {
     u64 a, b;
     std::memcpy(&a, page + i, 8);
@@ -30,10 +34,50 @@ void AndInto(u8* page, const u8* data) {
   }
 }
 
+// The same with the data still to be taken into the data register: one pass for both.
+void AndIntoCopying(u8* page, u8* reg, const u8* data) {
+  for (u32 i = 0; i < NandDevice::PAGE_BYTES; i += 8) {
+    u64 a, b;
+    std::memcpy(&a, page + i, 8);
+    std::memcpy(&b, data + i, 8);
+    std::memcpy(reg + i, &b, 8);
+    a &= b;
+    std::memcpy(page + i, &a, 8);
+  }
+}
+
+// A whole page copied; true when every byte is FFh.
+bool CopyAllErased(u8* dst, const u8* src) {
+  u64 all = ALL_ONES;
+  for (u32 i = 0; i < NandDevice::PAGE_BYTES; i += 8) {
+    u64 b;
+    std::memcpy(&b, src + i, 8);
+    std::memcpy(dst + i, &b, 8);
+    all &= b;
+  }
+  return all == ALL_ONES;
+}
+
 bool AllErased(const u8* p, u32 n) {
-  for (u32 i = 0; i < n; ++i)
+  u32 i = 0;
+  for (; i + 8 <= n; i += 8) {
+    u64 b;
+    std::memcpy(&b, p + i, 8);
+    if (b != ALL_ONES) return false;
+  }
+  for (; i < n; ++i)
     if (p[i] != 0xFF) return false;
   return true;
+}
+
+// What an erased page reads; the data register reads it in place after a read of one.
+const u8* ErasedPage() {
+  static const std::array<u8, NandDevice::PAGE_BYTES> page = [] {
+    std::array<u8, NandDevice::PAGE_BYTES> p;
+    p.fill(0xFF);
+    return p;
+  }();
+  return page.data();
 }
 
 }  // namespace
@@ -43,13 +87,16 @@ const std::vector<u8>& NandDevice::DefaultId() {
   return id;
 }
 
-NandDevice::NandDevice(u32 serial) : m_pages(ROWS), m_id(DefaultId()) {
+NandDevice::NandDevice(u32 serial)
+    : m_pages(static_cast<u8**>(std::calloc(ROWS, sizeof(u8*)))), m_id(DefaultId()) {
+  if (!m_pages) throw std::bad_alloc();
   // A unique ID of the device's own, from its serial number.
   for (u32 i = 0; i < UID_BYTES; ++i) m_uid[i] = u8(serial * 0x9E + i * 0x3B + 0x11);
 }
 
 void NandDevice::PowerCycle() {
   m_features.clear();
+  m_opmode = 0;
   m_cmd = NO_SETUP;
   m_output = Output::NONE;
   m_status_fail = 0;
@@ -59,12 +106,15 @@ void NandDevice::PowerCycle() {
 bool NandDevice::Busy() const {
   if (!m_busy) return false;
   if (m_busy_forever) return true;
-  return m_busy_polls > 0 && VirtualClockUs() < m_busy_until;
+  if (m_busy_polls == 0 || m_busy_elapsed) return false;
+  m_busy_elapsed = VirtualClockUs() >= m_busy_until;
+  return !m_busy_elapsed;
 }
 
 void NandDevice::StartBusy(BusyTime t) {
   m_busy = true;
   m_busy_polls = t.polls;
+  m_busy_elapsed = false;
   m_busy_until = VirtualClockUs() + t.us;
 }
 
@@ -191,9 +241,11 @@ void NandDevice::DataIn(u8 value) {
   if (Busy()) return;
   if (m_cmd == CMD_PROGRAM || m_cmd == CMD_OTP_PROGRAM) {
     FillData();
+    DataOwn();
     if (m_column < PAGE_BYTES) m_data[m_column] = value;
     ++m_column;
   } else if (m_cmd == CMD_SET_FEATURE && m_addr_count == 1) {
+    if (m_feature_addr == FEATURE_OPMODE && m_out_index == 0) m_opmode = value;
     m_features[m_feature_addr][m_out_index++] = value;
     if (m_out_index == 4) {
       m_cmd = NO_SETUP;
@@ -211,7 +263,7 @@ u8 NandDevice::DataOut() {
   } else if (!Busy()) {
     switch (m_output) {
       case Output::DATA:
-        v = m_column < PAGE_BYTES ? m_data[m_column] : 0xFF;
+        v = m_column < PAGE_BYTES ? DataBytes()[m_column] : 0xFF;
         ++m_column;
         break;
       case Output::ID:
@@ -244,20 +296,60 @@ void NandDevice::DataInBlock(const u8* src, u32 n) {
   const u32 k = std::min(n, PAGE_BYTES - m_column);
   if (m_column != 0 || k != PAGE_BYTES) FillData();  // a whole page needs no fill
   m_data_fill = false;
+  DataOwn();
   std::memcpy(&m_data[m_column], src, k);
   m_column += n;
 }
 
+void NandDevice::DataInConfirm(const u8* src, u32 n) {
+  // A whole page of data cycles goes straight into the program; anything else cycle by cycle.
+  if (m_dead || m_trace_on || Busy() || m_cmd != CMD_PROGRAM || m_column != 0 || n != PAGE_BYTES) {
+    DataInBlock(src, n);
+    Command(CMD_PROGRAM_CONFIRM);
+    return;
+  }
+  m_data_fill = false;
+  m_data_view = nullptr;  // the program writes the whole register
+  m_column = n;
+  m_cmd = NO_SETUP;
+  Program(false, src);
+  StartBusy(T_PROG);
+}
+
+int NandDevice::StatusPollReady(u32 limit) {
+  if (m_trace_on || m_dead || m_output != Output::STATUS || limit == 0) {
+    for (u32 i = 0; i < limit; ++i) {
+      const u8 s = DataOut();
+      if (s & ST_RDY) return s;
+    }
+    return -1;
+  }
+  // Every poll counts down the busy polls; the virtual clock stands still meanwhile, so the polls
+  // left decide: busy while they last (for ever with the fault), ready at the poll after them.
+  const bool busy = Busy();
+  const u32 polls = m_busy ? m_busy_polls : 0;
+  const u32 busy_polls = !busy ? 0 : m_busy_forever ? limit : std::min(polls, limit);
+  if (m_busy) m_busy_polls = polls - std::min(polls, busy_polls < limit ? busy_polls + 1 : limit);
+  return busy_polls < limit ? Status() : -1;
+}
+
 void NandDevice::FillData() {
   if (!m_data_fill) return;
+  m_data_view = nullptr;
   m_data.fill(0xFF);
   m_data_fill = false;
+}
+
+void NandDevice::DataOwn() {
+  if (!m_data_view) return;
+  std::memcpy(m_data.data(), m_data_view, PAGE_BYTES);
+  m_data_view = nullptr;
 }
 
 const u8* NandDevice::DataOutSpan(u32 n) {
   if (m_trace_on || m_dead || Busy() || m_output != Output::DATA || m_column > PAGE_BYTES || n > PAGE_BYTES - m_column)
     return nullptr;
-  const u8* p = &m_data[m_column];
+  const u8* p = DataBytes() + m_column;
   m_column += n;
   return p;
 }
@@ -268,7 +360,7 @@ void NandDevice::DataOutBlock(u8* dst, u32 n) {
     return;
   }
   const u32 k = m_column < PAGE_BYTES ? std::min(n, PAGE_BYTES - m_column) : 0;
-  std::memcpy(dst, &m_data[m_column], k);
+  if (k) std::memcpy(dst, DataBytes() + m_column, k);
   std::memset(dst + k, 0xFF, n - k);
   m_column += n;
 }
@@ -311,34 +403,65 @@ void NandDevice::LoadDataRegister(bool legacy_otp) {
   } else if (legacy_otp || OtpMode()) {
     src = nullptr;  // outside the OTP pages the OTP area reads erased
   } else {
-    src = m_pages[m_row].get();
+    src = m_pages[m_row];
   }
-  if (src)
+  if (!src) src = ErasedPage();
+  // On-chip ECC corrects the flips a read would show; without flips the register reads the page
+  // in place.
+  if (!legacy_otp && !OtpMode() && !EccEnabled() && HasFlips(m_row)) {
+    m_data_view = nullptr;
     std::memcpy(m_data.data(), src, PAGE_BYTES);
-  else
-    m_data.fill(0xFF);
-  // On-chip ECC corrects the flips a read would show.
-  if (!legacy_otp && !OtpMode() && !EccEnabled()) ApplyFlips(m_row);
+    ApplyFlips(m_row);
+  } else {
+    m_data_view = src;
+  }
 }
 
 void NandDevice::ApplyFlips(u32 row) {
-  if (m_flips.empty()) return;
   const auto it = m_flips.find(row);
   if (it == m_flips.end()) return;
   for (const auto& f : it->second) m_data[f.first] ^= f.second;
 }
 
-u8* NandDevice::PageFor(u32 row) {
-  if (!m_pages[row]) {
-    m_pages[row].reset(new u8[PAGE_BYTES]);
-    std::memset(m_pages[row].get(), 0xFF, PAGE_BYTES);
-    ++m_programmed;
+u8* NandDevice::PageAlloc() {
+  if (!m_free_pages.empty()) {
+    u8* p = m_free_pages.back();
+    m_free_pages.pop_back();
+    return p;
   }
-  return m_pages[row].get();
+  if (m_chunk_left == 0) {
+    static_assert(PAGE_BYTES % CACHE_LINE == 0, "every page of a chunk starts a cache line");
+    u8* chunk = static_cast<u8*>(std::aligned_alloc(CACHE_LINE, size_t(CHUNK_PAGES) * PAGE_BYTES));
+    if (!chunk) throw std::bad_alloc();
+    m_chunks.emplace_back(chunk);
+    m_chunk_left = CHUNK_PAGES;
+  }
+  return m_chunks.back().get() + size_t(CHUNK_PAGES - m_chunk_left--) * PAGE_BYTES;
 }
 
-void NandDevice::Program(bool legacy_otp) {
+void NandDevice::PageFree(u32 row) {
+  u8*& slot = m_pages[row];
+  if (!slot) return;
+  DataDetach(slot);
+  m_free_pages.push_back(slot);
+  slot = nullptr;
+  --m_programmed;
+}
+
+u8* NandDevice::PageFor(u32 row) {
+  if (!m_pages[row]) {
+    m_pages[row] = PageAlloc();
+    std::memset(m_pages[row], 0xFF, PAGE_BYTES);
+    ++m_programmed;
+  }
+  return m_pages[row];
+}
+
+// src: a whole page of data cycles not yet in the data register (the state machine's program); it
+// goes into the register in the same pass that programs it.
+void NandDevice::Program(bool legacy_otp, const u8* src) {
   FillData();
+  const u8* data = src ? src : m_data.data();
   const u32 row = AddrRow();
   const u32 block = row / PAGES_PER_BLOCK;
   const int page = int(row % PAGES_PER_BLOCK);
@@ -358,18 +481,32 @@ void NandDevice::Program(bool legacy_otp) {
   } else if (OtpMode() && !legacy_otp) {
     // In OTP mode a program of page 1 of block 0 with data 00h protects the OTP area; any other
     // address is outside the OTP area and fails.
-    if (row == OTP_PROTECT_PAGE && m_data[0] == 0x00)
+    if (row == OTP_PROTECT_PAGE && data[0] == 0x00)
       m_otp_protected = true;
     else
       ok = false;
   } else if (legacy_otp) {
     ok = false;
-  } else if (m_fail_program.count({block, page}) || m_fail_program.count({block, -1})) {
+  } else if (!m_fail_program.empty() && (m_fail_program.count({block, page}) || m_fail_program.count({block, -1}))) {
     ok = false;
-  } else if (m_pages[row] || !AllErased(m_data.data(), PAGE_BYTES)) {
-    dst = PageFor(row);
+  } else if (m_pages[row]) {
+    dst = m_pages[row];
+  } else {
+    // A page never programmed becomes the data itself (unless that is all FFh).
+    if (src ? !CopyAllErased(m_data.data(), src) : !AllErased(data, PAGE_BYTES)) {
+      m_pages[row] = PageAlloc();
+      std::memcpy(m_pages[row], m_data.data(), PAGE_BYTES);
+      ++m_programmed;
+    }
+    src = nullptr;  // the register has the data
   }
-  if (dst) AndInto(dst, m_data.data());
+  DataDetach(dst);
+  if (dst && src)
+    AndIntoCopying(dst, m_data.data(), src);
+  else if (src)
+    std::memcpy(m_data.data(), src, PAGE_BYTES);
+  else if (dst)
+    AndInto(dst, m_data.data());
   m_status_fail = ok ? 0 : u8(ST_FAIL | ST_FAILC);
 }
 
@@ -388,7 +525,7 @@ bool NandDevice::PageProgrammed(u32 block, u32 page) const {
 
 std::vector<u8> NandDevice::PageRead(u32 block, u32 page) const {
   std::vector<u8> out(PAGE_BYTES, 0xFF);
-  if (PageProgrammed(block, page)) std::memcpy(out.data(), m_pages[Row(block, page)].get(), PAGE_BYTES);
+  if (PageProgrammed(block, page)) std::memcpy(out.data(), m_pages[Row(block, page)], PAGE_BYTES);
   return out;
 }
 
@@ -396,26 +533,18 @@ void NandDevice::PageWrite(u32 block, u32 page, const std::vector<u8>& bytes) {
   if (block >= BLOCKS || page >= PAGES_PER_BLOCK) return;
   const u32 row = Row(block, page);
   if (AllErased(bytes.data(), u32(std::min<size_t>(bytes.size(), PAGE_BYTES))) && bytes.size() >= PAGE_BYTES) {
-    if (m_pages[row]) {
-      m_pages[row].reset();
-      --m_programmed;
-    }
+    PageFree(row);
     return;
   }
   u8* dst = PageFor(row);
+  DataDetach(dst);
   std::memset(dst, 0xFF, PAGE_BYTES);
   std::memcpy(dst, bytes.data(), std::min<size_t>(bytes.size(), PAGE_BYTES));
 }
 
 void NandDevice::BlockErase(u32 block) {
   if (block >= BLOCKS) return;
-  for (u32 p = 0; p < PAGES_PER_BLOCK; ++p) {
-    auto& slot = m_pages[Row(block, p)];
-    if (slot) {
-      slot.reset();
-      --m_programmed;
-    }
-  }
+  for (u32 p = 0; p < PAGES_PER_BLOCK; ++p) PageFree(Row(block, p));
 }
 
 void NandDevice::MarkFactoryBad(u32 block) {
@@ -434,6 +563,7 @@ std::vector<u8> NandDevice::OtpPageRead(u32 index) const {
 
 void NandDevice::OtpPageWrite(u32 index, const std::vector<u8>& bytes) {
   if (index >= OTP_PAGES) return;
+  DataDetach(m_otp[index].get());
   m_otp[index].reset(new u8[PAGE_BYTES]);
   std::memset(m_otp[index].get(), 0xFF, PAGE_BYTES);
   std::memcpy(m_otp[index].get(), bytes.data(), std::min<size_t>(bytes.size(), PAGE_BYTES));
@@ -449,7 +579,12 @@ void NandDevice::FlipBitsOnRead(u32 block, u32 page, u32 n) {
 }
 
 void NandDevice::Clear() {
-  for (u32 b = 0; b < BLOCKS; ++b) BlockErase(b);
+  if (m_data_view != ErasedPage()) DataOwn();
+  std::memset(m_pages.get(), 0, sizeof(u8*) * ROWS);
+  m_chunks.clear();
+  m_free_pages.clear();
+  m_chunk_left = 0;
+  m_programmed = 0;
   for (auto& p : m_otp) p.reset();
   m_otp_protected = false;
   m_factory_bad.clear();

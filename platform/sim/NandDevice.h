@@ -6,10 +6,16 @@
 // Storage is sparse: only programmed pages are held and an erased page reads 0xFF, so four full
 // devices fit in memory. Tests and the host tool reach the device's state and its fault hooks
 // directly; the module reaches it only through the bus cycles.
+//
+// The state machine's runs take whole pages: a page program ANDs the data straight into the stored
+// page, and a page read leaves the data register reading the stored page in place until a data-in
+// cycle or a change to the storage needs a copy of its own. Fault hooks (flips on read, program
+// FAIL) take the ordinary path.
 #ifndef SIM_NANDDEVICE_H
 #define SIM_NANDDEVICE_H
 
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -97,6 +103,12 @@ class NandDevice {
   // The same data-out cycles without a copy: the data register's bytes, or null when the n cycles
   // would not all come from it (then use DataOutBlock).
   const u8* DataOutSpan(u32 n);
+  // The data cycles of a program from src and its confirm (10h): the same as DataInBlock(src, n)
+  // then Command(10h).
+  void DataInConfirm(const u8* src, u32 n);
+  // Data-out cycles of the status register (after 70h), at most limit, up to the first that shows
+  // RDY: that status byte, or -1 when none did (the controller's wait on a socket).
+  int StatusPollReady(u32 limit);
 
   // --- Power: a power cycle resets the features (OTP mode, on-chip ECC) and any operation.
   void PowerCycle();
@@ -120,8 +132,8 @@ class NandDevice {
   bool OtpProtected() const { return m_otp_protected; }
   void OtpProtectSet(bool on) { m_otp_protected = on; }
   u8 Feature(u8 address, u32 param = 0) const;
-  bool OtpMode() const { return (Feature(FEATURE_OPMODE) & OPMODE_OTP) != 0; }
-  bool EccEnabled() const { return (Feature(FEATURE_OPMODE) & OPMODE_ECC) != 0; }
+  bool OtpMode() const { return (m_opmode & OPMODE_OTP) != 0; }
+  bool EccEnabled() const { return (m_opmode & OPMODE_ECC) != 0; }
   u8 Status() const;
 
   // The bytes the ID command (90h, address 00h) returns: 2Ch, ACh and the extra bytes. Setting
@@ -171,19 +183,38 @@ class NandDevice {
   void Confirm(u8 cmd);
   void LoadDataRegister(bool otp);
   void FillData();
-  void Program(bool otp);
+  void Program(bool otp, const u8* src = nullptr);
   void Erase();
   bool OtpTarget(u32 row, bool legacy, u32* index) const;
+  bool HasFlips(u32 row) const { return !m_flips.empty() && m_flips.count(row) != 0; }
   void ApplyFlips(u32 row);
   u8* PageFor(u32 row);
+  u8* PageAlloc();
+  void PageFree(u32 row);
+  // The data register's bytes: the stored page it reads in place, else its own copy.
+  const u8* DataBytes() const { return m_data_view ? m_data_view : m_data.data(); }
+  void DataOwn();
+  // Before a stored page changes or goes: the data register stops reading it in place.
+  void DataDetach(const u8* page) {
+    if (page && page == m_data_view) DataOwn();
+  }
   u32 AddrRow(bool row_only = false) const;
   u32 AddrColumn() const { return u32(m_addr[0]) | u32(m_addr[1] & 0x0F) << 8; }
   void Record(NandCycle::Kind kind, u8 value) {
     if (m_trace_on) m_trace.push_back({kind, value});
   }
 
-  // Storage.
-  std::vector<std::unique_ptr<u8[]>> m_pages;
+  // Storage: the programmed pages by row (null: erased), taken from a pool of chunks of pages, so
+  // that neither a program nor a fresh device allocates page by page.
+  struct FreeDelete {
+    void operator()(void* p) const { std::free(p); }
+  };
+  static constexpr u32 CHUNK_PAGES = 512;  // 1 MiB and more: the allocator's own rounding stays small
+  static constexpr size_t CACHE_LINE = 64;
+  std::unique_ptr<u8*[], FreeDelete> m_pages;
+  std::vector<std::unique_ptr<u8[], FreeDelete>> m_chunks;  // cache-line aligned, as a page's size is
+  u32 m_chunk_left = 0;  // pages of the last chunk not yet handed out
+  std::vector<u8*> m_free_pages;
   u32 m_programmed = 0;
   std::array<std::unique_ptr<u8[]>, OTP_PAGES> m_otp;
   bool m_otp_protected = false;
@@ -199,9 +230,11 @@ class NandDevice {
   u32 m_column = 0;
   u32 m_row = 0;
   bool m_data_fill = false;  // the data register is to read FFh (a program set-up), not yet done
-  std::array<u8, PAGE_BYTES> m_data{};  // the page (data) register
+  alignas(64) std::array<u8, PAGE_BYTES> m_data{};  // the page (data) register
+  const u8* m_data_view = nullptr;       // non-null: the register reads these bytes, not m_data
   u8 m_feature_addr = 0;
   std::map<u8, std::array<u8, 4>> m_features;
+  u8 m_opmode = 0;  // P1 of feature 90h, kept apart for the reads that check it
   u8 m_feature_out[4] = {};
   Output m_output = Output::NONE;
   Output m_before_status = Output::NONE;
@@ -210,6 +243,7 @@ class NandDevice {
   u32 m_busy_polls = 0;
   u64 m_busy_until = 0;
   bool m_busy = false;
+  mutable bool m_busy_elapsed = false;  // the virtual clock has passed m_busy_until (it never goes back)
 
   // Faults.
   std::set<std::pair<u32, int>> m_fail_program;

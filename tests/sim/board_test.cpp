@@ -2,9 +2,13 @@
 // states in register 6, and the device file.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "Board.h"
 #include "Firmware.h"
@@ -106,6 +110,71 @@ TEST_F(BoardTest, DeviceFileKeepsPagesOtpMarksAndFaults) {
   }
   std::remove(path.c_str());
   EXPECT_FALSE(sim::LoadDevices(other, path, &error));
+}
+
+// The page state machine's compare against a count, byte by byte, of the bits that differ under
+// the data mask: the compare-fail mask, each socket's count and the bit-error records.
+TEST_F(BoardTest, MachineCompareCountsTheBitsThatDiffer) {
+  sim::FpgaController& fpga = board.fpga();
+  const u32 block = 2, page = 5, row = NandDevice::Row(block, page);
+  std::vector<u8> data(NandDevice::PAGE_BYTES);
+  for (u32 i = 0; i < NandDevice::PAGE_BYTES; ++i) data[i] = u8(i * 29 + 7);
+  for (int k = 0; k < 4; ++k) board.device(k).PageWrite(block, page, data);
+  std::memcpy(fpga.Ram(sim::RL_PAGE_RAM), data.data(), data.size());
+  const u32 addr[5] = {0, 0, row & 0xFF, (row >> 8) & 0xFF, row >> 16};
+  for (u32 i = 0; i < 5; ++i) fpga.Write(sim::ADDR_RAM + 4 * i, addr[i] * 0x01010101u, 4);
+  fpga.Write(sim::FpgaRegAddr(4) - sim::FPGA_BASE, 0, 4);  // every chip enable low
+  // Five address bytes and the 30h read confirm, 8-bit bus.
+  fpga.Write(sim::SM_CONFIG, 5 | sim::FpgaController::CFG_TWO_BYTE_READ, 4);
+  fpga.Write(sim::SM_START_ADDR, 0, 4);
+
+  using Flip = std::tuple<int, u32, u8>;  // socket, byte, bits
+  const struct {
+    const char* name;
+    u32 bytes;
+    u8 mask;
+    std::vector<Flip> flips;
+  } rows[] = {
+      {"no flips", 2112, 0xFF, {}},
+      {"one bit", 2112, 0xFF, {{1, 0, 0x01}}},
+      {"bytes of one word, two sockets", 2112, 0xFF, {{0, 700, 0x0F}, {0, 703, 0x80}, {3, 2111, 0x81}, {3, 8, 0x02}}},
+      {"bits outside the data mask", 2112, 0x0F, {{2, 40, 0xF1}, {2, 41, 0xF0}}},
+      {"a count short of whole words", 2109, 0xFF, {{2, 2108, 0x10}, {2, 2110, 0x01}, {1, 2101, 0x03}}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    for (int k = 0; k < 4; ++k) board.device(k).FaultsClear();
+    u32 errors[4] = {};
+    std::vector<std::array<u32, 4>> nibbles(r.bytes);
+    for (const auto& [k, byte, bits] : r.flips) {
+      board.device(k).FlipOnRead(block, page, byte, bits);
+      if (byte >= r.bytes) continue;
+      const u32 e = u32(__builtin_popcount(bits & r.mask));
+      errors[k] += e;
+      nibbles[byte][size_t(k)] += e;
+    }
+    fpga.Write(sim::SM_COUNT, r.bytes, 4);
+    fpga.Write(sim::SM_SWITCH_DATA, r.mask, 4);
+    fpga.Write(sim::SM_CTRL, sim::FpgaController::CTRL_START_COMPARE_A, 4);
+
+    u32 fails = 0, counts = 0;
+    for (u32 k = 0; k < 4; ++k) {
+      fails |= (errors[k] ? 1u : 0u) << k;
+      counts |= errors[k] << (8 * k);
+    }
+    EXPECT_EQ(fpga.PageReg(sim::SM_COMP_Q), fails);
+    EXPECT_EQ(fpga.PageReg(sim::SM_BITERR), counts);
+    const u8* rec = fpga.Ram(sim::ERRBIT_RECORDS);
+    u32 n = 0;
+    for (u32 i = 0; i < r.bytes; ++i) {
+      const auto& g = nibbles[i];
+      if (!(g[0] | g[1] | g[2] | g[3])) continue;
+      const u32 want = i << 16 | g[3] << 12 | g[2] << 8 | g[1] << 4 | g[0];
+      const u32 got = u32(rec[4 * n]) << 24 | u32(rec[4 * n + 1]) << 16 | u32(rec[4 * n + 2]) << 8 | rec[4 * n + 3];
+      EXPECT_EQ(got, want) << "record " << n;
+      ++n;
+    }
+  }
 }
 
 }  // namespace

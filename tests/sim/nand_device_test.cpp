@@ -198,4 +198,139 @@ TEST(NandDevice, ReadFlipsAreHiddenByOnChipEccAndDeadSocketsFloat) {
   EXPECT_FALSE(n.d.PageProgrammed(3, 4));
 }
 
+// The state machine's whole-page program against the same data cycle by cycle: the same storage,
+// status and trace, from an erased page, over a programmed one, with FAIL and in OTP mode.
+TEST(NandDevice, PageProgramFromTheMachineEqualsTheCycles) {
+  std::vector<u8> a(NandDevice::PAGE_BYTES), b(NandDevice::PAGE_BYTES);
+  for (u32 i = 0; i < NandDevice::PAGE_BYTES; ++i) {
+    a[i] = u8(i * 37 + 1);
+    b[i] = u8(~(i * 11));
+  }
+  const std::vector<u8> ff(NandDevice::PAGE_BYTES, 0xFF);
+  const struct {
+    const char* name;
+    std::vector<u8> before;  // stored first, empty: erased
+    std::vector<u8> data;
+    u32 n;                   // data cycles: a whole page takes the machine's path
+    bool fail, otp, trace;
+  } rows[] = {
+      {"erased page", {}, a, NandDevice::PAGE_BYTES, false, false, false},
+      {"over a programmed page", b, a, NandDevice::PAGE_BYTES, false, false, false},
+      {"all FFh stays erased", {}, ff, NandDevice::PAGE_BYTES, false, false, false},
+      {"program FAIL", b, a, NandDevice::PAGE_BYTES, true, false, false},
+      {"OTP page", {}, a, NandDevice::PAGE_BYTES, false, true, false},
+      {"part of a page", b, a, 100, false, false, false},
+      {"traced", {}, a, NandDevice::PAGE_BYTES, false, false, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Nand cycles, machine;
+    for (Nand* n : {&cycles, &machine}) {
+      if (!r.before.empty()) n->d.PageWrite(6, 2, r.before);
+      if (r.fail) n->d.FailProgramAt(6, 2);
+      if (r.otp) n->Feature(NandDevice::OPMODE_OTP);
+      n->d.TraceSet(r.trace);
+      n->Cmd(0x80);
+      n->PageAddr(r.otp ? 0 : 6, 2);
+    }
+    for (u32 i = 0; i < r.n; ++i) cycles.d.DataIn(r.data[i]);
+    cycles.Cmd(0x10);
+    machine.d.DataInConfirm(r.data.data(), r.n);
+    for (Nand* n : {&cycles, &machine}) n->WaitReady();
+    EXPECT_EQ(machine.Status(), cycles.Status());
+    EXPECT_EQ(machine.d.PageRead(6, 2), cycles.d.PageRead(6, 2));
+    EXPECT_EQ(machine.d.ProgrammedPages(), cycles.d.ProgrammedPages());
+    EXPECT_EQ(machine.d.OtpPageRead(0), cycles.d.OtpPageRead(0));
+    EXPECT_EQ(machine.d.Trace(), cycles.d.Trace());
+  }
+  // Over a programmed page only bits are cleared.
+  Nand n;
+  n.d.PageWrite(6, 2, b);
+  n.Cmd(0x80);
+  n.PageAddr(6, 2);
+  n.d.DataInConfirm(a.data(), NandDevice::PAGE_BYTES);
+  const std::vector<u8> page = n.d.PageRead(6, 2);
+  for (u32 i = 0; i < NandDevice::PAGE_BYTES; ++i) ASSERT_EQ(page[i], a[i] & b[i]) << i;
+}
+
+// After a read the data register reads the stored page in place; a program, erase or write of
+// that page afterwards leaves the register with the bytes it was loaded with.
+TEST(NandDevice, DataRegisterKeepsTheReadPageWhenTheStorageChanges) {
+  std::vector<u8> a(NandDevice::PAGE_BYTES);
+  for (u32 i = 0; i < NandDevice::PAGE_BYTES; ++i) a[i] = u8(i * 5 + 3);
+  const std::vector<u8> zeros(NandDevice::PAGE_BYTES, 0x00);
+  const std::vector<void (*)(Nand&)> changes = {
+      [](Nand& n) {
+        n.d.BlockErase(8);
+        n.d.PageWrite(9, 0, std::vector<u8>(NandDevice::PAGE_BYTES, 0x00));  // may reuse the erased page's room
+      },
+      [](Nand& n) { n.d.PageWrite(8, 1, std::vector<u8>(NandDevice::PAGE_BYTES, 0x00)); },
+      [](Nand& n) {
+        n.Cmd(0x80);
+        n.PageAddr(8, 1);
+        n.d.DataInConfirm(std::vector<u8>(NandDevice::PAGE_BYTES, 0x00).data(), NandDevice::PAGE_BYTES);
+        n.WaitReady();
+        n.Cmd(0x00);  // back to the data register, where the program left its column
+      },
+  };
+  for (size_t c = 0; c < changes.size(); ++c) {
+    Nand n;
+    n.d.PageWrite(8, 1, a);
+    EXPECT_EQ(n.Read(8, 1, 4), std::vector<u8>(a.begin(), a.begin() + 4)) << c;
+    changes[c](n);
+    if (c == 2) {
+      // The program took the register's bytes: the page's new data.
+      EXPECT_EQ(n.d.PageRead(8, 1), zeros) << c;
+      continue;
+    }
+    std::vector<u8> rest(NandDevice::PAGE_BYTES - 4);
+    for (u8& b : rest) b = n.d.DataOut();
+    EXPECT_EQ(rest, std::vector<u8>(a.begin() + 4, a.end())) << c;
+  }
+}
+
+// The controller's status wait against a loop of status reads: the same status byte or time-out,
+// and the same busy polls left behind.
+TEST(NandDevice, StatusPollEqualsTheStatusReads) {
+  const struct {
+    const char* name;
+    bool forever, dead;
+    u32 limit;
+  } rows[] = {
+      {"ready within the limit", false, false, 1000},
+      {"limit at the busy polls", false, false, NandDevice::T_PROG.polls},
+      {"limit past the busy polls", false, false, NandDevice::T_PROG.polls + 1},
+      {"limit short of them", false, false, 2},
+      {"busy for ever", true, false, 3},
+      {"dead socket", false, true, 5},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Nand loop, poll;
+    for (Nand* n : {&loop, &poll}) {
+      n->Program(3, 0, {0x00});
+      n->d.BusyForeverSet(r.forever);
+      n->d.DeadSet(r.dead, 0x40);
+      n->Cmd(0x80);
+      n->PageAddr(3, 1);
+      n->d.DataIn(0x12);
+      n->Cmd(0x10);
+      n->Cmd(0x70);
+    }
+    int expected = -1;
+    for (u32 i = 0; i < r.limit; ++i) {
+      const u8 s = loop.d.DataOut();
+      if (s & NandDevice::ST_RDY) {
+        expected = s;
+        break;
+      }
+    }
+    EXPECT_EQ(poll.d.StatusPollReady(r.limit), expected);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(poll.d.DataOut(), loop.d.DataOut()) << i;
+  }
+  Nand idle;
+  idle.Cmd(0x70);
+  EXPECT_EQ(idle.d.StatusPollReady(1), NandDevice::ST_IDLE);
+}
+
 }  // namespace
