@@ -77,7 +77,7 @@ TEST(RunSpec, SocketsAndBadBlocks) {
 TEST(RunSpec, Faults) {
   using K = progsim::FaultKind;
   const struct {
-    const char* spec;
+    const char* arg;
     int socket;
     K kind;
     u32 block;
@@ -88,12 +88,12 @@ TEST(RunSpec, Faults) {
               {"4:flip5:3", 4, K::Flip, 3, -1, 5},          {"3:busy:0", 3, K::Busy, 0, -1, 1},
               {"3:id", 3, K::Id, 0, -1, 1},                 {"1:dead", 1, K::Dead, 0, -1, 1}};
   for (const auto& r : rows) {
-    const progsim::Fault f = progsim::ParseFault(r.spec);
-    EXPECT_EQ(f.socket, r.socket) << r.spec;
-    EXPECT_EQ(f.kind, r.kind) << r.spec;
-    EXPECT_EQ(f.block, r.block) << r.spec;
-    EXPECT_EQ(f.page, r.page) << r.spec;
-    EXPECT_EQ(f.bits, r.bits) << r.spec;
+    const progsim::Fault f = progsim::ParseFault(r.arg);
+    EXPECT_EQ(f.socket, r.socket) << r.arg;
+    EXPECT_EQ(f.kind, r.kind) << r.arg;
+    EXPECT_EQ(f.block, r.block) << r.arg;
+    EXPECT_EQ(f.page, r.page) << r.arg;
+    EXPECT_EQ(f.bits, r.bits) << r.arg;
   }
   for (const char* bad : {"2:melt:3", "2:program", "2:program:4096", "2:program:1:64", "1:dead:3", "1:flip0:2",
                           "0:id", "2:program:1:2:3"})

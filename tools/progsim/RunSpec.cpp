@@ -25,17 +25,17 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-int Socket(const std::string& text, const std::string& spec) {
+int Socket(const std::string& text, const std::string& arg) {
   u32 n = 0;
   if (!ParseNumber(text, &n) || n < 1 || n > SOCKETS)
-    throw UsageError("socket '" + text + "' in '" + spec + "' is not 1 to 4");
+    throw UsageError("socket '" + text + "' in '" + arg + "' is not 1 to 4");
   return int(n);
 }
 
-u32 Block(const std::string& text, const std::string& spec) {
+u32 Block(const std::string& text, const std::string& arg) {
   u32 b = 0;
   if (!ParseNumber(text, &b) || b >= DEVICE_BLOCKS)
-    throw UsageError("block '" + text + "' in '" + spec + "' is not 0 to 4095");
+    throw UsageError("block '" + text + "' in '" + arg + "' is not 0 to 4095");
   return b;
 }
 
@@ -104,21 +104,21 @@ std::vector<int> ParseSockets(const std::string& list) {
   return out;
 }
 
-std::pair<int, std::vector<u32>> ParseBadBlocks(const std::string& spec) {
-  const size_t colon = spec.find(':');
-  if (colon == std::string::npos) throw UsageError("bad-block list '" + spec + "' is not SOCKET:BLOCK[,BLOCK...]");
-  const int socket = Socket(spec.substr(0, colon), spec);
+std::pair<int, std::vector<u32>> ParseBadBlocks(const std::string& arg) {
+  const size_t colon = arg.find(':');
+  if (colon == std::string::npos) throw UsageError("bad-block list '" + arg + "' is not SOCKET:BLOCK[,BLOCK...]");
+  const int socket = Socket(arg.substr(0, colon), arg);
   std::vector<u32> blocks;
-  for (const std::string& b : Split(spec.substr(colon + 1), ',')) blocks.push_back(Block(b, spec));
-  if (blocks.empty()) throw UsageError("bad-block list '" + spec + "' names no block");
+  for (const std::string& b : Split(arg.substr(colon + 1), ',')) blocks.push_back(Block(b, arg));
+  if (blocks.empty()) throw UsageError("bad-block list '" + arg + "' names no block");
   return {socket, blocks};
 }
 
-Fault ParseFault(const std::string& spec) {
-  const std::vector<std::string> f = Split(spec, ':');
-  if (f.size() < 2) throw UsageError("fault '" + spec + "' is not SOCKET:KIND:BLOCK[:PAGE]");
+Fault ParseFault(const std::string& arg) {
+  const std::vector<std::string> f = Split(arg, ':');
+  if (f.size() < 2) throw UsageError("fault '" + arg + "' is not SOCKET:KIND:BLOCK[:PAGE]");
   Fault fault;
-  fault.socket = Socket(f[0], spec);
+  fault.socket = Socket(f[0], arg);
   const std::string& kind = f[1];
   bool needs_block = true;
   if (kind == "program") {
@@ -128,7 +128,7 @@ Fault ParseFault(const std::string& spec) {
   } else if (kind.rfind("flip", 0) == 0) {
     fault.kind = FaultKind::Flip;
     if (kind.size() > 4 && (!ParseNumber(kind.substr(4), &fault.bits) || fault.bits == 0 || fault.bits > 64))
-      throw UsageError("fault '" + spec + "': flipN takes 1 to 64 bits");
+      throw UsageError("fault '" + arg + "': flipN takes 1 to 64 bits");
   } else if (kind == "busy") {
     fault.kind = FaultKind::Busy;
   } else if (kind == "id") {
@@ -138,19 +138,19 @@ Fault ParseFault(const std::string& spec) {
     fault.kind = FaultKind::Dead;
     needs_block = false;
   } else {
-    throw UsageError("fault '" + spec + "': kind '" + kind + "' is not program, erase, flip, flipN, busy, id or dead");
+    throw UsageError("fault '" + arg + "': kind '" + kind + "' is not program, erase, flip, flipN, busy, id or dead");
   }
   if (!needs_block) {
-    if (f.size() > 2) throw UsageError("fault '" + spec + "': " + kind + " takes no block");
+    if (f.size() > 2) throw UsageError("fault '" + arg + "': " + kind + " takes no block");
     return fault;
   }
   if (kind == "busy" && f.size() == 2) return fault;  // busy from the first command on
-  if (f.size() < 3 || f.size() > 4) throw UsageError("fault '" + spec + "' is not SOCKET:KIND:BLOCK[:PAGE]");
-  fault.block = Block(f[2], spec);
+  if (f.size() < 3 || f.size() > 4) throw UsageError("fault '" + arg + "' is not SOCKET:KIND:BLOCK[:PAGE]");
+  fault.block = Block(f[2], arg);
   if (f.size() == 4) {
     u32 page = 0;
     if (!ParseNumber(f[3], &page) || page >= PAGES_PER_BLOCK)
-      throw UsageError("page '" + f[3] + "' in '" + spec + "' is not 0 to 63");
+      throw UsageError("page '" + f[3] + "' in '" + arg + "' is not 0 to 63");
     fault.page = int(page);
   }
   return fault;

@@ -49,9 +49,9 @@ std::vector<Setting> ReadSettingsFile(const std::string& path);
 // "1,2,4" -> socket numbers.
 std::vector<int> ParseSockets(const std::string& list);
 // "SOCKET:BLOCK[,BLOCK...]"
-std::pair<int, std::vector<u32>> ParseBadBlocks(const std::string& spec);
+std::pair<int, std::vector<u32>> ParseBadBlocks(const std::string& arg);
 // "SOCKET:KIND:BLOCK[:PAGE]" (dead takes no block).
-Fault ParseFault(const std::string& spec);
+Fault ParseFault(const std::string& arg);
 
 extern const std::vector<std::string> JOB_NAMES;
 void CheckJobs(const std::vector<std::string>& jobs);
