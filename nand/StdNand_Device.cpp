@@ -27,10 +27,6 @@ constexpr u32 RESERVED4_DIE_RELATIVE = 1u << 12;
 constexpr u32 POLL_SPIN = 10;
 constexpr u32 REG_PER_SOCKET_ENABLE = 7;
 constexpr u16 ALL_SOCKETS_OWN_BYTE = 0xFFFF;
-constexpr u32 SOCKET_ENABLE = 1;
-constexpr u32 SOCKET_DISABLE = 4;
-
-u32 SocketNumber(u32 k) { return BadBlockMgr::SocketNumChange(k + 1); }
 
 }  // namespace
 

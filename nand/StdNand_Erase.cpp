@@ -14,10 +14,6 @@ constexpr u32 RESERVED4_BLANKCHECK_STD = 1u << 2;
 constexpr u32 CONFIRM_SPIN = 10;
 constexpr u32 ERASE_POLL_SPIN = 100;
 constexpr u16 BLANK_VALUE = 0xFFFF;
-constexpr u32 SOCKET_ENABLE = 1;
-constexpr u32 SOCKET_DISABLE = 4;
-
-u32 SocketNumber(u32 k) { return BadBlockMgr::SocketNumChange(k + 1); }
 
 }  // namespace
 

@@ -90,6 +90,11 @@ extern u16 default_BBmark_16bitsmallpage[DEFAULT_BBMARK_ENTRIES];
 // ceil(n / 512).
 u32 GetNum512bPages(u32 n);
 
+// The firmware's socket states (SocketStateSet/Get) and its socket numbers: index k is socket 4 - k.
+constexpr u32 SOCKET_ENABLE = 1;
+constexpr u32 SOCKET_DISABLE = 4;
+inline u32 SocketNumber(u32 k) { return BadBlockMgr::SocketNumChange(k + 1); }
+
 class StdNand : public FlashAlg64 {
  public:
   // Tag of the scratch-memory placement: the object is built in a block of LM_Phapi scratch memory,
