@@ -69,44 +69,46 @@ void Finish(benchmark::State& state, u32 copiesPerPage) {
   state.SetBytesProcessed(state.iterations() * int64_t(copiesPerPage) * PAGE_BYTES);
 }
 
-void BM_StateMachineProgram(benchmark::State& state) {
-  Rig rig;
+// The timed loop over the pages of the benchmark's blocks, the bank alternating; step(row, bank)
+// is non-zero on a failure. erase: each block is erased again (on the devices, inside the timed
+// loop) before its pages are programmed once more, as a job programs erased pages.
+template <class STEP>
+void PageLoop(benchmark::State& state, Rig& rig, bool erase, u32 copiesPerPage, STEP step) {
   const u32 PAGES = Pages(state);
   u32 row = 0;
   bool bank = false;
   for (auto _ : state) {
-    if (rig.Program(row, bank)) state.SkipWithError("program failed");
+    if (erase && row % 64 == 0)
+      for (int k = 0; k < int(SOCKETS); ++k) rig.board.device(k).BlockErase(row / 64);
+    if (step(row, bank)) state.SkipWithError("page failed");
     row = (row + 1) % PAGES;
     bank = !bank;
   }
-  Finish(state, SOCKETS);
+  Finish(state, copiesPerPage);
+}
+
+// Programs of erased pages.
+void BM_StateMachineProgram(benchmark::State& state) {
+  Rig rig;
+  PageLoop(state, rig, true, SOCKETS, [&](u32 row, bool bank) { return rig.Program(row, bank); });
+}
+
+// Programs of pages already programmed with the same data: every byte ANDed into the stored page.
+void BM_StateMachineReprogram(benchmark::State& state) {
+  Rig rig;
+  PageLoop(state, rig, false, SOCKETS, [&](u32 row, bool bank) { return rig.Program(row, bank); });
 }
 
 void BM_StateMachineCompare(benchmark::State& state) {
   Rig rig;
-  const u32 PAGES = Pages(state);
-  for (u32 row = 0; row < PAGES; ++row) rig.Program(row, false);
-  u32 row = 0;
-  bool bank = false;
-  for (auto _ : state) {
-    if (rig.Compare(row, bank)) state.SkipWithError("compare failed");
-    row = (row + 1) % PAGES;
-    bank = !bank;
-  }
-  Finish(state, SOCKETS);
+  for (u32 row = 0; row < Pages(state); ++row) rig.Program(row, false);
+  PageLoop(state, rig, false, SOCKETS, [&](u32 row, bool bank) { return rig.Compare(row, bank); });
 }
 
 void BM_StateMachineProgramAndCompare(benchmark::State& state) {
   Rig rig;
-  const u32 PAGES = Pages(state);
-  u32 row = 0;
-  bool bank = false;
-  for (auto _ : state) {
-    if (rig.Program(row, bank) || rig.Compare(row, !bank)) state.SkipWithError("page failed");
-    row = (row + 1) % PAGES;
-    bank = !bank;
-  }
-  Finish(state, 2 * SOCKETS);
+  PageLoop(state, rig, true, 2 * SOCKETS,
+           [&](u32 row, bool bank) { return rig.Program(row, bank) || rig.Compare(row, !bank); });
 }
 
 // The baseline: the page copied into each socket's storage, over the same number of pages.
@@ -116,9 +118,13 @@ void BM_CopyPagePerSocket(benchmark::State& state) {
   for (auto& p : store) p.reset(new u8[PAGE_BYTES]());
   std::vector<u8> page(PAGE_BYTES);
   for (u32 i = 0; i < PAGE_BYTES; ++i) page[i] = u8(i * 13 + 5);
+  // The size hidden from the compiler, so that the copy is the library's (a copy of known size is
+  // inlined as a string move, about half as fast).
+  size_t bytes = PAGE_BYTES;
+  benchmark::DoNotOptimize(bytes);
   u32 row = 0;
   for (auto _ : state) {
-    for (u32 k = 0; k < SOCKETS; ++k) std::memcpy(store[k * PAGES + row].get(), page.data(), PAGE_BYTES);
+    for (u32 k = 0; k < SOCKETS; ++k) std::memcpy(store[k * PAGES + row].get(), page.data(), bytes);
     benchmark::ClobberMemory();
     row = (row + 1) % PAGES;
   }
@@ -127,6 +133,7 @@ void BM_CopyPagePerSocket(benchmark::State& state) {
 
 BENCHMARK(BM_CopyPagePerSocket)->Arg(1)->Arg(16);
 BENCHMARK(BM_StateMachineProgram)->Arg(1)->Arg(16);
+BENCHMARK(BM_StateMachineReprogram)->Arg(1)->Arg(16);
 BENCHMARK(BM_StateMachineCompare)->Arg(1)->Arg(16);
 BENCHMARK(BM_StateMachineProgramAndCompare)->Arg(1)->Arg(16);
 

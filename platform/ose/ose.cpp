@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,7 +51,8 @@ struct Killed {};
 std::mutex g_mutex;
 std::map<PROCESS, std::shared_ptr<Process>> g_procs;
 PROCESS g_next_pid = 0x10001;
-u64 g_clock_us = 0;
+// Read without the lock by the simulated devices, which look at it on every busy check.
+std::atomic<u64> g_clock_us{0};
 thread_local std::shared_ptr<Process> t_self;
 std::mutex g_console_mutex;
 sim::ConsoleSink g_console_sink;
@@ -216,32 +218,20 @@ void free_buf(SIGNAL** sig) {
 
 void delay(u32 ms) {
   auto self = Self();
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_clock_us += u64(ms) * 1000;
-  }
+  g_clock_us += u64(ms) * 1000;
   std::this_thread::yield();
   CheckKilled(*self);
 }
 
-u32 get_systime_us() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return u32(g_clock_us);
-}
+u32 get_systime_us() { return u32(g_clock_us.load(std::memory_order_relaxed)); }
 
 }  // namespace ose
 
 namespace sim {
 
-u64 VirtualClockUs() {
-  std::lock_guard<std::mutex> lock(ose::g_mutex);
-  return ose::g_clock_us;
-}
+u64 VirtualClockUs() { return ose::g_clock_us.load(std::memory_order_relaxed); }
 
-void VirtualClockAdvanceUs(u64 us) {
-  std::lock_guard<std::mutex> lock(ose::g_mutex);
-  ose::g_clock_us += us;
-}
+void VirtualClockAdvanceUs(u64 us) { ose::g_clock_us += us; }
 
 bool ProcessEnded(ose::PROCESS pid) {
   std::lock_guard<std::mutex> lock(ose::g_mutex);

@@ -27,12 +27,13 @@ void Bus::Map(u32 base, u32 size, BusDevice* device) {
     if (u64(base) < u64(r.base) + r.size && u64(r.base) < u64(base) + size)
       throw BusFault("overlapping mapping at " + Hex(base));
   m_ranges.push_back({base, size, device});
+  m_last = nullptr;  // the vector may have moved
 }
 
 void Bus::Unmap(BusDevice* device) {
   for (auto it = m_ranges.begin(); it != m_ranges.end();)
     it = it->device == device ? m_ranges.erase(it) : it + 1;
-  m_last = 0;
+  m_last = nullptr;
 }
 
 void Bus::SprSet(u32 spr, u32 value) {
@@ -50,16 +51,11 @@ u32 Bus::SprRead(u32 spr) const {
   throw BusFault("special register " + std::to_string(spr) + " not present");
 }
 
-const Bus::Range& Bus::Find(u32 addr, u32 bytes) const {
-  // Accesses come in runs to one device: the range of the last one is tried first.
-  const Range* ranges = m_ranges.data();
-  const size_t n = m_ranges.size();
-  if (m_last < n && addr >= ranges[m_last].base && u64(addr) + bytes <= u64(ranges[m_last].base) + ranges[m_last].size)
-    return ranges[m_last];
-  for (size_t i = 0; i < n; ++i)
-    if (addr >= ranges[i].base && u64(addr) + bytes <= u64(ranges[i].base) + ranges[i].size) {
-      m_last = i;
-      return ranges[i];
+const Bus::Range& Bus::FindAny(u32 addr, u32 bytes) const {
+  for (const Range& r : m_ranges)
+    if (addr >= r.base && u64(addr) + bytes <= u64(r.base) + r.size) {
+      m_last = &r;
+      return r;
     }
   throw BusFault("no device at " + Hex(addr));
 }

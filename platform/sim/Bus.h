@@ -36,6 +36,10 @@ class BusDevice {
 
 class Bus {
  public:
+  Bus() = default;
+  Bus(const Bus&) = delete;  // the last range is a pointer into the ranges
+  Bus& operator=(const Bus&) = delete;
+
   void Map(u32 base, u32 size, BusDevice* device);
   void Unmap(BusDevice* device);
   void SprSet(u32 spr, u32 value);
@@ -57,10 +61,15 @@ class Bus {
     u32 size;
     BusDevice* device;
   };
-  const Range& Find(u32 addr, u32 bytes) const;
+  // Accesses come in runs to one device: the range of the last one is tried first.
+  const Range& Find(u32 addr, u32 bytes) const {
+    if (m_last && addr - m_last->base < m_last->size && bytes <= m_last->size - (addr - m_last->base)) return *m_last;
+    return FindAny(addr, bytes);
+  }
+  const Range& FindAny(u32 addr, u32 bytes) const;
 
   std::vector<Range> m_ranges;
-  mutable size_t m_last = 0;  // the range of the last access
+  mutable const Range* m_last = nullptr;  // the range of the last access
   std::vector<std::pair<u32, u32>> m_sprs;
 };
 

@@ -5,16 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "HostVector.h"
 #include "StreamEngine.h"
 
 namespace sim {
 
 namespace {
-
-constexpr u8 CMD_READ = NandDevice::CMD_READ;
-constexpr u8 CMD_READ_CONFIRM = NandDevice::CMD_READ_CONFIRM;
-constexpr u8 CMD_PROGRAM = NandDevice::CMD_PROGRAM;
-constexpr u8 CMD_STATUS = NandDevice::CMD_STATUS;
 
 // Registers written with 32-bit accesses; every other numbered register is 16-bit.
 bool Reg32(u32 index) { return index == 4 || index == 8 || index == 12 || index == 21; }
@@ -28,10 +24,13 @@ std::string Hex(u32 v) {
   return buf;
 }
 
-void Width(int width, int expected, u32 offset) {
-  if (width != expected)
-    throw BusFault("FPGA: " + std::to_string(width * 8) + "-bit access to the " + std::to_string(expected * 8) +
-                   "-bit register at offset " + Hex(offset));
+[[noreturn]] __attribute__((noinline, cold)) void WidthFault(int width, int expected, u32 offset) {
+  throw BusFault("FPGA: " + std::to_string(width * 8) + "-bit access to the " + std::to_string(expected * 8) +
+                 "-bit register at offset " + Hex(offset));
+}
+
+inline void Width(int width, int expected, u32 offset) {
+  if (width != expected) WidthFault(width, expected, offset);
 }
 
 u32 Popcount(u64 v) {
@@ -60,6 +59,34 @@ void BytesToWords(u32* dst, const u8* src, u32 words) {
   }
 }
 #endif
+
+// The sockets (bit k for got[k]) whose n bytes differ from want anywhere; a null got[k] is not
+// compared. All four read side by side, eight bytes a step (an XOR does not care for byte order).
+SIM_VECTOR_CLONES u32 Differing(const u8* const got[4], const u8* want, u32 n) {
+  const u8* g[4];
+  for (int k = 0; k < 4; ++k) g[k] = got[k] ? got[k] : want;
+  u64 d0 = 0, d1 = 0, d2 = 0, d3 = 0;
+  u32 i = 0;
+  for (; i + 8 <= n; i += 8) {
+    u64 w, a, b, c, e;
+    std::memcpy(&w, want + i, 8);
+    std::memcpy(&a, g[0] + i, 8);
+    std::memcpy(&b, g[1] + i, 8);
+    std::memcpy(&c, g[2] + i, 8);
+    std::memcpy(&e, g[3] + i, 8);
+    d0 |= a ^ w;
+    d1 |= b ^ w;
+    d2 |= c ^ w;
+    d3 |= e ^ w;
+  }
+  for (; i < n; ++i) {
+    d0 |= u8(g[0][i] ^ want[i]);
+    d1 |= u8(g[1][i] ^ want[i]);
+    d2 |= u8(g[2][i] ^ want[i]);
+    d3 |= u8(g[3][i] ^ want[i]);
+  }
+  return u32(d0 != 0) | u32(d1 != 0) << 1 | u32(d2 != 0) << 2 | u32(d3 != 0) << 3;
+}
 
 }  // namespace
 
@@ -127,7 +154,10 @@ u16 FpgaController::GangRead() {
   return mismatch;
 }
 
-u32 FpgaController::Read(u32 offset, int width) { return ApplyStuck(offset, ReadRaw(offset, width)); }
+u32 FpgaController::Read(u32 offset, int width) {
+  const u32 v = ReadRaw(offset, width);
+  return m_stuck.empty() ? v : ApplyStuck(offset, v);
+}
 
 u32 FpgaController::ReadRaw(u32 offset, int width) {
   if (offset >= FPGA_REG_BASE - FPGA_BASE && offset < FPGA_REG_BASE - FPGA_BASE + 4 * FPGA_REG_COUNT &&
@@ -305,12 +335,6 @@ void FpgaController::ControlWrite(u32 value) {
   Run(start);
 }
 
-// Polls the device's status as the machine does; the status byte once ready, -1 on time-out.
-int FpgaController::WaitReady(NandDevice& d) {
-  d.Command(CMD_STATUS);
-  return d.StatusPollReady(SM_POLL_LIMIT);
-}
-
 void FpgaController::Compare(int k, const u8* got, const u8* want, u32 n, std::vector<u8>* nibbles) {
   const u8 mask = u8(m_page[(SM_SWITCH_DATA - SM_CTRL) / 4]);
   if (std::memcmp(got, want, n) == 0) return;
@@ -390,28 +414,32 @@ void FpgaController::Run(u32 start) {
     if (!InRam(at, bytes)) throw BusFault("FPGA: state machine transfer past the page RAM");
     src = Ram(at);
   }
-  u32 addr[8];
-  const u8* a = Ram(ADDR_RAM + (two_banks ? 32 : 0));
-  for (u32 i = 0; i < 8; ++i) addr[i] = u32(a[4 * i]) << 24 | u32(a[4 * i + 1]) << 16 | u32(a[4 * i + 2]) << 8 | a[4 * i + 3];
+  // Address word i carries socket k's byte i in its bits 8k..8k+7: byte 3 - k of the word as the
+  // address RAM holds it, most significant byte first.
+  const u8* addr = Ram(ADDR_RAM + (two_banks ? 32 : 0));
   const u32 addr_bytes = config & CFG_ADDR_BYTES;
 
   std::vector<u8> nibbles;
   m_buf.resize(bytes);
   u32 timeouts = 0;
+  const u8* pending[SOCKETS] = {};
   // Without the data switch mask the machine does not drive the sockets' pins.
   for (int k = 0; k < SOCKETS && data_mask; ++k) {
     if (!Selected(k)) continue;
     NandDevice& d = *m_dev[k];
-    auto address = [&](u8 cmd) {
-      d.Command(cmd);
-      for (u32 i = 0; i < addr_bytes; ++i) d.Address(u8(addr[i] >> (8 * k)));
-    };
-    auto read_back = [&]() {
-      address(CMD_READ);
-      if (config & CFG_TWO_BYTE_READ) d.Command(CMD_READ_CONFIRM);
-      if (WaitReady(d) < 0) return false;
-      d.Command(CMD_READ);
-      const u8* got = d.DataOutSpan(bytes);
+    u8 cycles[8];
+    for (u32 i = 0; i < 8; ++i) cycles[i] = addr[4 * i + 3 - k];
+    // defer: the socket's bytes are compared after every socket has been read, all four in one
+    // pass, where they can stay in the device's data register until then.
+    auto read_back = [&](bool defer) {
+      const u8* got = nullptr;
+      if (d.MachineRead(cycles, addr_bytes, config & CFG_TWO_BYTE_READ, SM_POLL_LIMIT, bytes, &got) < 0) return false;
+      if (got && defer) {
+        // Its lines are fetched while the other sockets take their cycles.
+        for (u32 i = 0; i < bytes; i += 64) __builtin_prefetch(got + i);
+        pending[k] = got;
+        return true;
+      }
       if (!got) {
         d.DataOutBlock(m_buf.data(), bytes);
         got = m_buf.data();
@@ -420,20 +448,22 @@ void FpgaController::Run(u32 start) {
       return true;
     };
     if (start & CTRL_START_PROGRAM) {
-      address(CMD_PROGRAM);
-      d.DataInConfirm(src, bytes);
       // A failed program never shows the pass status the machine waits for: it times out.
-      const int s = WaitReady(d);
+      const int s = d.MachineProgram(cycles, addr_bytes, src, bytes, SM_POLL_LIMIT);
       bool ok = s >= 0 && !(s & NandDevice::ST_FAIL);
       // The interleaved verify reads the page back at once; a difference fails the socket the
       // same way, so that the program result carries it.
       if (ok && (config & CFG_INTERLEAVED_VERIFY))
-        ok = read_back() && !((m_page[(SM_COMP_Q - SM_CTRL) / 4] >> k) & 1);
+        ok = read_back(false) && !((m_page[(SM_COMP_Q - SM_CTRL) / 4] >> k) & 1);
       if (!ok) timeouts |= 1u << k;
-    } else if (!read_back()) {
+    } else if (!read_back(true)) {
       timeouts |= 1u << k;
     }
   }
+  const bool deferred = pending[0] || pending[1] || pending[2] || pending[3];
+  if (const u32 differ = deferred ? Differing(pending, src, bytes) : 0)
+    for (int k = 0; k < SOCKETS; ++k)
+      if ((differ >> k) & 1) Compare(k, pending[k], src, bytes, HasErrBitRecords() ? &nibbles : nullptr);
   if (!nibbles.empty()) {
     u8* rec = Ram(ERRBIT_RECORDS);
     u32 n = 0;

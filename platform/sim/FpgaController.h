@@ -105,7 +105,6 @@ class FpgaController : public BusDevice {
   u16 GangRead();
   void ControlWrite(u32 value);
   void Run(u32 start);
-  int WaitReady(NandDevice& d);
   void Compare(int k, const u8* got, const u8* want, u32 n, std::vector<u8>* nibbles);
   void SmReset();
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "HostVector.h"
 #include "ose_sim.h"
 
 namespace sim {
@@ -34,28 +35,28 @@ void AndInto(u8* page, const u8* data) {
   }
 }
 
-// The same with the data still to be taken into the data register: one pass for both.
-void AndIntoCopying(u8* page, u8* reg, const u8* data) {
+// The same from data not yet in the data register; true when the page then equals the data (it
+// had no bit the data clears), so that the register can read the page in place.
+SIM_VECTOR_CLONES bool AndIntoEquals(u8* page, const u8* data) {
+  u64 diff = 0;
   for (u32 i = 0; i < NandDevice::PAGE_BYTES; i += 8) {
     u64 a, b;
     std::memcpy(&a, page + i, 8);
     std::memcpy(&b, data + i, 8);
-    std::memcpy(reg + i, &b, 8);
+    diff |= ~a & b;
     a &= b;
     std::memcpy(page + i, &a, 8);
   }
+  return diff == 0;
 }
 
-// A whole page copied; true when every byte is FFh.
-bool CopyAllErased(u8* dst, const u8* src) {
-  u64 all = ALL_ONES;
+// A whole page copied in vectors (inlined as a string move, a page copy takes about twice as long).
+SIM_VECTOR_CLONES void PageCopy(u8* dst, const u8* src) {
   for (u32 i = 0; i < NandDevice::PAGE_BYTES; i += 8) {
     u64 b;
     std::memcpy(&b, src + i, 8);
     std::memcpy(dst + i, &b, 8);
-    all &= b;
   }
-  return all == ALL_ONES;
 }
 
 bool AllErased(const u8* p, u32 n) {
@@ -103,10 +104,7 @@ void NandDevice::PowerCycle() {
   m_busy = false;
 }
 
-bool NandDevice::Busy() const {
-  if (!m_busy) return false;
-  if (m_busy_forever) return true;
-  if (m_busy_polls == 0 || m_busy_elapsed) return false;
+bool NandDevice::BusyByClock() const {
   m_busy_elapsed = VirtualClockUs() >= m_busy_until;
   return !m_busy_elapsed;
 }
@@ -123,11 +121,6 @@ u8 NandDevice::Status() const { return u8((Busy() ? ST_WP_N : ST_IDLE) | m_statu
 u8 NandDevice::Feature(u8 address, u32 param) const {
   const auto it = m_features.find(address);
   return it == m_features.end() || param > 3 ? 0 : it->second[param];
-}
-
-u32 NandDevice::AddrRow(bool row_only) const {
-  const u8* r = row_only ? m_addr : m_addr + 2;
-  return (u32(r[0]) | u32(r[1]) << 8 | u32(r[2]) << 16) % ROWS;
 }
 
 void NandDevice::Command(u8 cmd) {
@@ -200,7 +193,26 @@ void NandDevice::Address(u8 value) {
   Record(NandCycle::ADDRESS, value);
   if (Busy() || m_cmd == NO_SETUP || m_addr_count >= m_addr_needed) return;
   m_addr[m_addr_count++] = value;
-  if (m_addr_count < m_addr_needed) return;
+  if (m_addr_count == m_addr_needed) AddressComplete(value);
+}
+
+void NandDevice::CommandAddress(u8 cmd, const u8* a, u32 n) {
+  Command(cmd);
+  if (m_trace_on || m_dead || Busy() || m_cmd == NO_SETUP || m_addr_count >= m_addr_needed) {
+    for (u32 i = 0; i < n; ++i) Address(a[i]);
+    return;
+  }
+  // Nothing can make the part busy before the last address cycle it takes, and it ignores the
+  // cycles after that one.
+  const u32 k = std::min(n, m_addr_needed - m_addr_count);
+  if (!k) return;
+  for (u32 i = 0; i < k; ++i) m_addr[m_addr_count + i] = a[i];
+  m_addr_count += k;
+  if (m_addr_count == m_addr_needed) AddressComplete(a[k - 1]);
+}
+
+// The last address cycle of a set-up command: value is its byte.
+void NandDevice::AddressComplete(u8 value) {
   switch (m_cmd) {
     case CMD_PROGRAM:
     case CMD_OTP_PROGRAM:
@@ -333,6 +345,52 @@ int NandDevice::StatusPollReady(u32 limit) {
   return busy_polls < limit ? Status() : -1;
 }
 
+// The fast forms below take the path of the cycles unless the part is plainly idle; they then set
+// the state the cycles would, without the checks each cycle makes again.
+int NandDevice::MachineProgram(const u8* a, u32 n, const u8* src, u32 bytes, u32 limit) {
+  if (m_trace_on || m_dead || Busy() || n < PAGE_ADDR_CYCLES || bytes != PAGE_BYTES || a[0] || a[1] & 0x0F) {
+    CommandAddress(CMD_PROGRAM, a, n);
+    DataInConfirm(src, bytes);
+    Command(CMD_STATUS);
+    return StatusPollReady(limit);
+  }
+  for (u32 i = 0; i < PAGE_ADDR_CYCLES; ++i) m_addr[i] = a[i];
+  m_addr_count = m_addr_needed = PAGE_ADDR_CYCLES;
+  m_cmd = NO_SETUP;
+  m_data_fill = false;
+  m_data_view = nullptr;  // the program writes the whole register
+  m_column = bytes;
+  Program(false, src);
+  StartBusy(T_PROG);
+  if (m_output != Output::STATUS) m_before_status = m_output;
+  m_output = Output::STATUS;
+  return StatusPollReady(limit);
+}
+
+int NandDevice::MachineRead(const u8* a, u32 n, bool confirm, u32 limit, u32 bytes, const u8** data) {
+  *data = nullptr;
+  int s;
+  if (m_trace_on || m_dead || Busy() || n < PAGE_ADDR_CYCLES || !confirm) {
+    CommandAddress(CMD_READ, a, n);
+    if (confirm) Command(CMD_READ_CONFIRM);
+    Command(CMD_STATUS);
+    s = StatusPollReady(limit);
+  } else {
+    for (u32 i = 0; i < PAGE_ADDR_CYCLES; ++i) m_addr[i] = a[i];
+    m_addr_count = m_addr_needed = PAGE_ADDR_CYCLES;
+    m_cmd = NO_SETUP;
+    LoadDataRegister(false);
+    StartBusy(T_READ);
+    m_before_status = m_output;
+    m_output = Output::STATUS;
+    s = StatusPollReady(limit);
+  }
+  if (s < 0) return s;
+  Command(CMD_READ);
+  *data = DataOutSpan(bytes);
+  return s;
+}
+
 void NandDevice::FillData() {
   if (!m_data_fill) return;
   m_data_view = nullptr;
@@ -342,7 +400,7 @@ void NandDevice::FillData() {
 
 void NandDevice::DataOwn() {
   if (!m_data_view) return;
-  std::memcpy(m_data.data(), m_data_view, PAGE_BYTES);
+  PageCopy(m_data.data(), m_data_view);
   m_data_view = nullptr;
 }
 
@@ -363,14 +421,6 @@ void NandDevice::DataOutBlock(u8* dst, u32 n) {
   if (k) std::memcpy(dst, DataBytes() + m_column, k);
   std::memset(dst + k, 0xFF, n - k);
   m_column += n;
-}
-
-bool NandDevice::OtpTarget(u32 row, bool legacy, u32* index) const {
-  if (!legacy && !OtpMode()) return false;
-  const u32 page = row % PAGES_PER_BLOCK;
-  if (row / PAGES_PER_BLOCK != 0 || page < OTP_FIRST_PAGE || page >= OTP_FIRST_PAGE + OTP_PAGES) return false;
-  *index = page - OTP_FIRST_PAGE;
-  return true;
 }
 
 void NandDevice::Confirm(u8 cmd) {
@@ -410,7 +460,7 @@ void NandDevice::LoadDataRegister(bool legacy_otp) {
   // in place.
   if (!legacy_otp && !OtpMode() && !EccEnabled() && HasFlips(m_row)) {
     m_data_view = nullptr;
-    std::memcpy(m_data.data(), src, PAGE_BYTES);
+    PageCopy(m_data.data(), src);
     ApplyFlips(m_row);
   } else {
     m_data_view = src;
@@ -457,8 +507,9 @@ u8* NandDevice::PageFor(u32 row) {
   return m_pages[row];
 }
 
-// src: a whole page of data cycles not yet in the data register (the state machine's program); it
-// goes into the register in the same pass that programs it.
+// src: a whole page of data cycles not yet in the data register (the state machine's program). The
+// register then reads the programmed page in place where that holds the same bytes, else it takes
+// its own copy: either way each byte is moved once.
 void NandDevice::Program(bool legacy_otp, const u8* src) {
   FillData();
   const u8* data = src ? src : m_data.data();
@@ -491,22 +542,36 @@ void NandDevice::Program(bool legacy_otp, const u8* src) {
     ok = false;
   } else if (m_pages[row]) {
     dst = m_pages[row];
+  } else if (src) {
+    // A page never programmed becomes the data itself, unless that is all FFh.
+    if (AllErased(src, PAGE_BYTES)) {
+      m_data_view = ErasedPage();
+    } else {
+      u8* fresh = PageAlloc();
+      PageCopy(fresh, src);
+      m_pages[row] = fresh;
+      ++m_programmed;
+      m_data_view = fresh;
+    }
+    src = nullptr;
   } else {
-    // A page never programmed becomes the data itself (unless that is all FFh).
-    if (src ? !CopyAllErased(m_data.data(), src) : !AllErased(data, PAGE_BYTES)) {
+    if (!AllErased(data, PAGE_BYTES)) {
       m_pages[row] = PageAlloc();
-      std::memcpy(m_pages[row], m_data.data(), PAGE_BYTES);
+      PageCopy(m_pages[row], m_data.data());
       ++m_programmed;
     }
-    src = nullptr;  // the register has the data
   }
   DataDetach(dst);
-  if (dst && src)
-    AndIntoCopying(dst, m_data.data(), src);
-  else if (src)
-    std::memcpy(m_data.data(), src, PAGE_BYTES);
-  else if (dst)
+  if (dst && src) {
+    if (AndIntoEquals(dst, src))
+      m_data_view = dst;
+    else
+      PageCopy(m_data.data(), src);
+  } else if (src) {
+    PageCopy(m_data.data(), src);
+  } else if (dst) {
     AndInto(dst, m_data.data());
+  }
   m_status_fail = ok ? 0 : u8(ST_FAIL | ST_FAILC);
 }
 

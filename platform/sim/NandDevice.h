@@ -8,9 +8,10 @@
 // directly; the module reaches it only through the bus cycles.
 //
 // The state machine's runs take whole pages: a page program ANDs the data straight into the stored
-// page, and a page read leaves the data register reading the stored page in place until a data-in
-// cycle or a change to the storage needs a copy of its own. Fault hooks (flips on read, program
-// FAIL) take the ordinary path.
+// page (an erased page takes a copy), and a page read leaves the data register reading the stored
+// page in place until a data-in cycle or a change to the storage needs a copy of its own; after a
+// program the register reads the page in place too wherever that holds the same bytes. Fault hooks
+// (flips on read, program FAIL) take the ordinary path.
 #ifndef SIM_NANDDEVICE_H
 #define SIM_NANDDEVICE_H
 
@@ -95,6 +96,8 @@ class NandDevice {
   // --- The bus side: one cycle each, as the controller strobes them.
   void Command(u8 cmd);
   void Address(u8 value);
+  // A command and its address cycles: the same as Command(cmd) then Address(a[i]) for i < n.
+  void CommandAddress(u8 cmd, const u8* a, u32 n);
   void DataIn(u8 value);
   u8 DataOut();
   // A run of data cycles without a call per byte (the controller's page state machine).
@@ -109,10 +112,23 @@ class NandDevice {
   // Data-out cycles of the status register (after 70h), at most limit, up to the first that shows
   // RDY: that status byte, or -1 when none did (the controller's wait on a socket).
   int StatusPollReady(u32 limit);
+  // The page state machine's whole sequences on one socket, in one call each.
+  // A page program: CommandAddress(80h, a, n), DataInConfirm(src, bytes), Command(70h) and
+  // StatusPollReady(limit), whose result it returns.
+  int MachineProgram(const u8* a, u32 n, const u8* src, u32 bytes, u32 limit);
+  // A page read: CommandAddress(00h, a, n), Command(30h) when confirm, Command(70h),
+  // StatusPollReady(limit) and, once ready, Command(00h) and DataOutSpan(bytes) into *data. The
+  // status byte, or -1 on time-out (then *data is null and no 00h follows).
+  int MachineRead(const u8* a, u32 n, bool confirm, u32 limit, u32 bytes, const u8** data);
 
   // --- Power: a power cycle resets the features (OTP mode, on-chip ECC) and any operation.
   void PowerCycle();
-  bool Busy() const;
+  bool Busy() const {
+    if (!m_busy) return false;
+    if (m_busy_forever) return true;
+    if (m_busy_polls == 0 || m_busy_elapsed) return false;
+    return BusyByClock();
+  }
 
   // --- State, without bus cycles (tests, save/load, the host tool's dump).
   static u32 Row(u32 block, u32 page) { return block * PAGES_PER_BLOCK + page; }
@@ -180,12 +196,20 @@ class NandDevice {
   enum class Output : u8 { NONE, DATA, STATUS, ID, FEATURE, UID };
 
   void StartBusy(BusyTime t);
+  bool BusyByClock() const;
+  void AddressComplete(u8 value);
   void Confirm(u8 cmd);
   void LoadDataRegister(bool otp);
   void FillData();
   void Program(bool otp, const u8* src = nullptr);
   void Erase();
-  bool OtpTarget(u32 row, bool legacy, u32* index) const;
+  bool OtpTarget(u32 row, bool legacy, u32* index) const {
+    if (!legacy && !OtpMode()) return false;
+    const u32 page = row % PAGES_PER_BLOCK;
+    if (row / PAGES_PER_BLOCK != 0 || page < OTP_FIRST_PAGE || page >= OTP_FIRST_PAGE + OTP_PAGES) return false;
+    *index = page - OTP_FIRST_PAGE;
+    return true;
+  }
   bool HasFlips(u32 row) const { return !m_flips.empty() && m_flips.count(row) != 0; }
   void ApplyFlips(u32 row);
   u8* PageFor(u32 row);
@@ -198,7 +222,10 @@ class NandDevice {
   void DataDetach(const u8* page) {
     if (page && page == m_data_view) DataOwn();
   }
-  u32 AddrRow(bool row_only = false) const;
+  u32 AddrRow(bool row_only = false) const {
+    const u8* r = row_only ? m_addr : m_addr + 2;
+    return (u32(r[0]) | u32(r[1]) << 8 | u32(r[2]) << 16) % ROWS;
+  }
   u32 AddrColumn() const { return u32(m_addr[0]) | u32(m_addr[1] & 0x0F) << 8; }
   void Record(NandCycle::Kind kind, u8 value) {
     if (m_trace_on) m_trace.push_back({kind, value});

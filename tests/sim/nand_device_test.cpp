@@ -216,6 +216,7 @@ TEST(NandDevice, PageProgramFromTheMachineEqualsTheCycles) {
   } rows[] = {
       {"erased page", {}, a, NandDevice::PAGE_BYTES, false, false, false},
       {"over a programmed page", b, a, NandDevice::PAGE_BYTES, false, false, false},
+      {"the same data again", a, a, NandDevice::PAGE_BYTES, false, false, false},
       {"all FFh stays erased", {}, ff, NandDevice::PAGE_BYTES, false, false, false},
       {"program FAIL", b, a, NandDevice::PAGE_BYTES, true, false, false},
       {"OTP page", {}, a, NandDevice::PAGE_BYTES, false, true, false},
@@ -251,6 +252,152 @@ TEST(NandDevice, PageProgramFromTheMachineEqualsTheCycles) {
   n.d.DataInConfirm(a.data(), NandDevice::PAGE_BYTES);
   const std::vector<u8> page = n.d.PageRead(6, 2);
   for (u32 i = 0; i < NandDevice::PAGE_BYTES; ++i) ASSERT_EQ(page[i], a[i] & b[i]) << i;
+}
+
+// The controller's command with its address cycles in one call against the cycles one by one:
+// the same state after set-ups that take all, fewer or more bytes than they need, while busy,
+// dead or traced.
+TEST(NandDevice, CommandWithAddressEqualsTheCycles) {
+  const u32 row = NandDevice::Row(5, 3);
+  const std::vector<u8> page = {0x00, 0x00, u8(row), u8(row >> 8), u8(row >> 16)};
+  const std::vector<u8> rowOnly = {u8(row), u8(row >> 8), u8(row >> 16)};
+  const struct {
+    const char* name;
+    u8 cmd;
+    std::vector<u8> addr;
+    bool busy, dead, trace;
+  } rows[] = {
+      {"read", 0x00, page, false, false, false},
+      {"program", 0x80, page, false, false, false},
+      {"erase", 0x60, rowOnly, false, false, false},
+      {"erase with extra cycles", 0x60, page, false, false, false},
+      {"read with too few cycles", 0x00, {0x00, 0x00, u8(row)}, false, false, false},
+      {"ID", 0x90, {0x00}, false, false, false},
+      {"get feature", 0xEE, {NandDevice::FEATURE_OPMODE}, false, false, false},
+      {"unknown command", 0x42, page, false, false, false},
+      {"while busy", 0x00, page, true, false, false},
+      {"dead socket", 0x00, page, false, true, false},
+      {"traced", 0x00, page, false, false, true},
+  };
+  std::vector<u8> data(NandDevice::PAGE_BYTES);
+  for (u32 i = 0; i < NandDevice::PAGE_BYTES; ++i) data[i] = u8(i * 7 + 9);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Nand cycles, call;
+    for (Nand* n : {&cycles, &call}) {
+      n->d.PageWrite(5, 3, data);
+      n->Feature(NandDevice::OPMODE_ECC);
+      n->d.TraceSet(r.trace);
+      n->d.DeadSet(r.dead, 0x5A);
+      if (r.busy) {
+        n->d.BusyForeverSet(true);
+        n->Cmd(0xFF);
+      }
+    }
+    cycles.Cmd(r.cmd);
+    for (u8 b : r.addr) cycles.d.Address(b);
+    call.d.CommandAddress(r.cmd, r.addr.data(), u32(r.addr.size()));
+    for (Nand* n : {&cycles, &call}) {
+      n->d.DataIn(0x3C);
+      n->Cmd(0x10);
+      n->Cmd(0x30);
+      n->Cmd(0xD0);
+    }
+    std::vector<u8> got[2];
+    for (int k = 0; k < 2; ++k) {
+      Nand& n = k ? call : cycles;
+      got[k].push_back(n.d.DataOut());
+      n.d.BusyForeverSet(false);
+      n.WaitReady();
+      got[k].push_back(n.Status());
+      n.Cmd(0x00);
+      for (int i = 0; i < 6; ++i) got[k].push_back(n.d.DataOut());
+    }
+    EXPECT_EQ(got[1], got[0]);
+    EXPECT_EQ(call.d.PageRead(5, 3), cycles.d.PageRead(5, 3));
+    EXPECT_EQ(call.d.Trace(), cycles.d.Trace());
+  }
+}
+
+// The machine's program and read sequences in one call against their cycles: the same result,
+// data and state left behind, on an idle part and on every case that takes the cycles' path.
+TEST(NandDevice, MachineSequencesEqualTheCycles) {
+  const u32 row = NandDevice::Row(5, 3);
+  const std::vector<u8> page = {0x00, 0x00, u8(row), u8(row >> 8), u8(row >> 16)};
+  const std::vector<u8> column = {0x10, 0x00, u8(row), u8(row >> 8), u8(row >> 16)};
+  const struct {
+    const char* name;
+    std::vector<u8> addr;
+    bool confirm, busy, dead, trace, flips, fail;
+    u32 bytes, limit;
+  } rows[] = {
+      {"idle part", page, true, false, false, false, false, false, NandDevice::PAGE_BYTES, 1000},
+      {"program FAIL", page, true, false, false, false, false, true, NandDevice::PAGE_BYTES, 1000},
+      {"flips on read", page, true, false, false, false, true, false, NandDevice::PAGE_BYTES, 1000},
+      {"a column", column, true, false, false, false, false, false, 100, 1000},
+      {"part of a page", page, true, false, false, false, false, false, 100, 1000},
+      {"no read confirm", page, false, false, false, false, false, false, NandDevice::PAGE_BYTES, 1000},
+      {"poll limit short", page, true, false, false, false, false, false, NandDevice::PAGE_BYTES, 1},
+      {"busy for ever", page, true, true, false, false, false, false, NandDevice::PAGE_BYTES, 1000},
+      {"dead socket", page, true, false, true, false, false, false, NandDevice::PAGE_BYTES, 1000},
+      {"traced", page, true, false, false, true, false, false, NandDevice::PAGE_BYTES, 1000},
+  };
+  std::vector<u8> before(NandDevice::PAGE_BYTES), data(NandDevice::PAGE_BYTES);
+  for (u32 i = 0; i < NandDevice::PAGE_BYTES; ++i) {
+    before[i] = u8(i * 7 + 9);
+    data[i] = u8(~(i * 3));
+  }
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Nand cycles, call;
+    for (Nand* n : {&cycles, &call}) {
+      n->d.PageWrite(5, 3, before);
+      if (r.flips) n->d.FlipBitsOnRead(5, 3, 4);
+      if (r.fail) n->d.FailProgramAt(5, 3);
+      n->d.TraceSet(r.trace);
+      n->d.DeadSet(r.dead, 0x5A);
+      n->d.BusyForeverSet(r.busy);
+    }
+    const u8* a = r.addr.data();
+    const u32 n = u32(r.addr.size());
+    auto state = [&](Nand& x) {
+      std::vector<u8> s = {x.d.Status()};
+      for (int i = 0; i < 4; ++i) s.push_back(x.d.DataOut());
+      return s;
+    };
+    // Read.
+    cycles.d.CommandAddress(0x00, a, n);
+    if (r.confirm) cycles.Cmd(0x30);
+    cycles.Cmd(0x70);
+    const int expected = cycles.d.StatusPollReady(r.limit);
+    std::vector<u8> want, got;
+    if (expected >= 0) {
+      cycles.Cmd(0x00);
+      want.resize(r.bytes);
+      cycles.d.DataOutBlock(want.data(), r.bytes);
+    }
+    const u8* span = nullptr;
+    EXPECT_EQ(call.d.MachineRead(a, n, r.confirm, r.limit, r.bytes, &span), expected);
+    if (expected >= 0) {
+      got.resize(r.bytes);
+      if (span)
+        std::copy(span, span + r.bytes, got.begin());
+      else
+        call.d.DataOutBlock(got.data(), r.bytes);
+    } else {
+      EXPECT_EQ(span, nullptr);
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(state(call), state(cycles));
+    // Program.
+    cycles.d.CommandAddress(0x80, a, n);
+    cycles.d.DataInConfirm(data.data(), r.bytes);
+    cycles.Cmd(0x70);
+    EXPECT_EQ(call.d.MachineProgram(a, n, data.data(), r.bytes, r.limit), cycles.d.StatusPollReady(r.limit));
+    EXPECT_EQ(state(call), state(cycles));
+    EXPECT_EQ(call.d.PageRead(5, 3), cycles.d.PageRead(5, 3));
+    EXPECT_EQ(call.d.Trace(), cycles.d.Trace());
+  }
 }
 
 // After a read the data register reads the stored page in place; a program, erase or write of
