@@ -435,8 +435,9 @@ void FpgaController::Run(u32 start) {
       const u8* got = nullptr;
       if (d.MachineRead(cycles, addr_bytes, config & CFG_TWO_BYTE_READ, SM_POLL_LIMIT, bytes, &got) < 0) return false;
       if (got && defer) {
-        // Its lines are fetched while the other sockets take their cycles.
-        for (u32 i = 0; i < bytes; i += 64) __builtin_prefetch(got + i);
+        // Its lines are fetched (each second one: the neighbour comes along) while the other
+        // sockets take their cycles.
+        for (u32 i = 0; i < bytes; i += 128) __builtin_prefetch(got + i);
         pending[k] = got;
         return true;
       }
