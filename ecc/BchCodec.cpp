@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "BchFold.h"
 #include "BchGenerator.h"
 #include "BchRemainder.h"
 #include "ExcCodes.h"
@@ -15,10 +16,12 @@ namespace {
 // Default primitive polynomials for m = 5 .. 15.
 constexpr unsigned int PRIM_POLY[] = {0x25, 0x43, 0x83, 0x11D, 0x211, 0x409, 0x805, 0x1053, 0x201B, 0x402B, 0x8003};
 
-// 64 data bits a step, long messages as two chains; in the codec's bit order (MSB form) and for
-// the i.MX form (reflected).
+// 64 data bits a step, long messages folded where the host can, else as two chains; in the
+// codec's bit order (MSB form) and for the i.MX form (reflected).
 using Div = bchdiv::Divider<8, false>;
 using DivImx = bchdiv::Divider<8, true>;
+using Fold = bchdiv::Folder<false>;
+using FoldImx = bchdiv::Folder<true>;
 
 u32 Be32(const u8* p) { return u32(bchdiv::LoadBe(p, 4)); }
 u32 Le32(const u8* p) { return u32(bchdiv::LoadLe(p, 4)); }
@@ -26,10 +29,14 @@ u32 Le32(const u8* p) { return u32(bchdiv::LoadLe(p, 4)); }
 // Two aligned words, each with its bytes reversed (encode_bch).
 struct SwappedWords {
   u64 operator()(const u8* p) const { return (u64(Le32(p)) << 32) | Le32(p + 4); }
+  static constexpr u8 FOLD_BYTES[8] = {3, 2, 1, 0, 7, 6, 5, 4};
+  static constexpr bool FOLD_REV = false;
 };
 // Two aligned words, each with all 32 bits reversed (encode_bch_imx).
 struct ReversedWords {
   u64 operator()(const u8* p) const { return bchdiv::Rev64((u64(Be32(p + 4)) << 32) | Be32(p)); }
+  static constexpr u8 FOLD_BYTES[8] = {3, 2, 1, 0, 7, 6, 5, 4};
+  static constexpr bool FOLD_REV = true;
 };
 
 // The i.MX codes, m = 13 on 0x201B: t = 8 (13 bytes) and t = 16 (26 bytes), built on first use.
@@ -42,6 +49,7 @@ struct ImxCode {
   static constexpr unsigned R = IMX_M * T;
   static constexpr unsigned W = bchdiv::WordsFor(R);
   alignas(64) u64 tab[DivImx::TableWords(W)];
+  u64 keys[FoldImx::KeyWords(W)];
   // The shift tables of the last length encoded.
   mutable u32 shiftLen = 0;
   alignas(64) mutable u64 shift[DivImx::ShiftTableWords(W)];
@@ -49,10 +57,13 @@ struct ImxCode {
     u64 gen[W];
     bchdiv::MsbGenerator(IMX_GEN[T].data(), R, gen, W);
     DivImx::TablesBuild(tab, W, gen);
+    FoldImx::KeysBuild(keys, W, gen);
   }
   void Encode(const u8* data, u32 len, u8* ecc) const {
     u64 st[W] = {};
-    if (DivImx::Splits(W, len)) {
+    if (FoldImx::Feed(keys, tab, st, W, data, len)) {
+      // folded
+    } else if (DivImx::Splits(W, len)) {
       if (shiftLen != len) {
         DivImx::ShiftTablesBuild(tab, shift, W, R, DivImx::SplitTail(len));
         shiftLen = len;
@@ -61,8 +72,7 @@ struct ImxCode {
     } else {
       DivImx::Feed(tab, st, W, data, len);
     }
-    DivImx::MsbForm(st, W);
-    for (unsigned i = 0; i < (R + 7) / 8; ++i) ecc[i] = bchdiv::Rev8(bchdiv::MsbByte(st, i));
+    for (unsigned i = 0; i < (R + 7) / 8; ++i) ecc[i] = bchdiv::ReflByte(st, i);
   }
 };
 
@@ -166,11 +176,14 @@ bch_control* BCH_ECC_IMX::init_bch(int m, int t, unsigned int prim_poly) {
     bch->ecc_buf2 = static_cast<u64*>(bch_alloc(w * sizeof(u64), &err));
     if (w <= Div::SPLIT_WORDS_MAX)
       bch->shift_tab = static_cast<u64*>(bch_alloc(u32(Div::ShiftTableWords(w) * sizeof(u64)), &err));
+    if (w <= Fold::WORDS_MAX)
+      bch->fold_keys = static_cast<u64*>(bch_alloc(u32(Fold::KeyWords(w) * sizeof(u64)), &err));
     ok = !err;
     if (ok) {
       // ecc_buf2 holds the generator while the tables are built.
       bchdiv::MsbGenerator(bits, bch->ecc_bits, bch->ecc_buf2, w);
       Div::TablesBuild(bch->mod8_tab, w, bch->ecc_buf2);
+      if (bch->fold_keys) Fold::KeysBuild(bch->fold_keys, w, bch->ecc_buf2);
       std::memset(bch->ecc_buf, 0, w * sizeof(u64));
       std::memset(bch->ecc_buf2, 0, w * sizeof(u64));
     }
@@ -191,6 +204,7 @@ void BCH_ECC_IMX::free_bch(bch_control* bch) {
   bch_free(bch->ecc_buf);
   bch_free(bch->ecc_buf2);
   bch_free(bch->shift_tab);
+  bch_free(bch->fold_keys);
   bch_free(bch->syn);
   bch_free(bch->xi_tab);
   bch_free(bch->cache);
@@ -223,7 +237,10 @@ void BCH_ECC_IMX::encode(bch_control* bch, const u8* data, u32 len, u8* ecc) {
   }
   const u32 words = len / 4;
   const u32 pairBytes = words / 2 * 8;
-  if (bch->shift_tab && Div::Splits(w, pairBytes)) {
+  if (IMX ? Fold::Feed(bch->fold_keys, tab, st, w, data, pairBytes, ReversedWords())
+          : Fold::Feed(bch->fold_keys, tab, st, w, data, pairBytes, SwappedWords())) {
+    // folded
+  } else if (bch->shift_tab && Div::Splits(w, pairBytes)) {
     if (bch->shift_len != pairBytes) {
       Div::ShiftTablesBuild(tab, bch->shift_tab, w, bch->ecc_bits, Div::SplitTail(pairBytes));
       bch->shift_len = pairBytes;

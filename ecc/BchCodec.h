@@ -52,6 +52,7 @@ struct bch_control {
   unsigned int ecc_words;  // 64-bit words of a remainder
   u64* shift_tab;          // shift tables of the two-chain division (up to four words), else null
   u32 shift_len;           // the message length shift_tab serves, 0 before the first
+  u64* fold_keys;          // keys of the carry-less multiply division (up to four words), else null
 };
 
 class BCH_ECC_IMX {

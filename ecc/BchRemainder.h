@@ -32,6 +32,10 @@
 // its XOR; others take separate loads. Without the extension, or for other word counts, the
 // state is a word array as above; both give the same bits.
 //
+// On x86-64 hosts with a carry-less multiply, long messages of up to four words are divided by
+// folding instead (BchFold.h); the tables then serve the bytes past the last word, short
+// messages and wider codes.
+//
 // Multi-byte values are assembled byte by byte: nothing depends on the host's byte order.
 #ifndef ECC_BCHREMAINDER_H
 #define ECC_BCHREMAINDER_H
@@ -92,10 +96,24 @@ inline void MsbGenerator(const u64* bits, unsigned R, u64* out, unsigned w) {
 // Byte j of an MSB-form state read big-endian: the parity highest coefficient first.
 inline u8 MsbByte(const u64* st, unsigned j) { return u8(st[j / 8] >> (56 - 8 * (j % 8))); }
 
+// Byte j of a reflected state's MSB form, bit-reversed: the state's own byte j from the low end.
+inline u8 ReflByte(const u64* st, unsigned j) { return u8(st[j / 8] >> (8 * (j % 8))); }
+
 // Coefficient k (k < R) of an MSB-form state.
 inline unsigned MsbCoef(const u64* st, unsigned w, unsigned R, unsigned k) {
   unsigned pos = 64 * w - R + k;
   return unsigned(st[w - 1 - pos / 64] >> (pos % 64)) & 1;
+}
+
+// st = st(x)·x mod g(x), an MSB-form state and g below x^R in MSB form; returns the coefficient
+// that left the top (the quotient bit).
+inline bool MsbMulX(u64* st, unsigned w, const u64* g) {
+  bool carry = st[0] >> 63;
+  for (unsigned i = 0; i + 1 < w; ++i) st[i] = (st[i] << 1) | (st[i + 1] >> 63);
+  st[w - 1] <<= 1;
+  if (carry)
+    for (unsigned i = 0; i < w; ++i) st[i] ^= g[i];
+  return carry;
 }
 
 // Whole words spelled out, which the compiler turns into single loads.
@@ -116,6 +134,10 @@ struct PlainLoad {
     if (S == 8) return REFL ? Load64Le(p) : Load64Be(p);
     return REFL ? LoadLe(p, S) : LoadBe(p, S);
   }
+  // The word as the folding (BchFold.h) reads it: in MSB form, the bytes in order, each
+  // bit-reversed in the reflected form.
+  static constexpr u8 FOLD_BYTES[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  static constexpr bool FOLD_REV = REFL;
 };
 
 template <unsigned S, bool REFL>
@@ -307,14 +329,6 @@ class Divider {
       for (unsigned n = 0; n < 16 * WC; ++n) x ^= t[n][i];
       st[i] = x;
     }
-  }
-
-  static void MsbMulX(u64* st, unsigned w, const u64* g) {
-    bool carry = st[0] >> 63;
-    for (unsigned i = 0; i + 1 < w; ++i) st[i] = (st[i] << 1) | (st[i + 1] >> 63);
-    st[w - 1] <<= 1;
-    if (carry)
-      for (unsigned i = 0; i < w; ++i) st[i] ^= g[i];
   }
 
   // One step of S bytes: the state's top 8·S bits and the data give S indexes, the rest of the

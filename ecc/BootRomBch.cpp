@@ -1,6 +1,7 @@
 // Boot-ROM BCH code over GF(2^15); field, generator and bit order are described in BootRomBch.h.
 #include "BootRomBch.h"
 
+#include "BchFold.h"
 #include "BchRemainder.h"
 #include "ExcCodes.h"
 #include "LM_Phapi.h"
@@ -35,14 +36,16 @@ constexpr std::array<u32, BCH::PARITY_BITS> RootTableMake() {
   return r;
 }
 
-// Whole words of 64 data bits a step in two chains, reflected state: the data enter least
-// significant bit first.
+// Whole words of 64 data bits a step, folded where the host can, else in two chains; reflected
+// state: the data enter least significant bit first.
 using Div = bchdiv::Divider<8, true>;
+using Fold = bchdiv::Folder<true>;
 constexpr unsigned W = bchdiv::WordsFor(BCH::PARITY_BITS);
 
 struct FastCode {
   alignas(64) u64 tab[Div::TableWords(W)];
   alignas(64) u64 shift[Div::ShiftTableWords(W)];
+  u64 keys[Fold::KeyWords(W)];
   explicit FastCode(const BCH& code) {
     u64 bits[W] = {};
     for (int k = 0; k < BCH::PARITY_BITS; ++k) bits[k / 64] |= u64(code.generator()[k] & 1) << (k % 64);
@@ -50,6 +53,7 @@ struct FastCode {
     bchdiv::MsbGenerator(bits, BCH::PARITY_BITS, gen, W);
     Div::TablesBuild(tab, W, gen);
     Div::ShiftTablesBuild(tab, shift, W, BCH::PARITY_BITS, Div::SplitTail(BCH::DATA_BYTES));
+    Fold::KeysBuild(keys, W, gen);
   }
 };
 
@@ -113,8 +117,8 @@ void CalBootRomEcc(const u8* data, u8* ecc) {
   static const FastCode fast(code);
   u64 st[W] = {};
   static_assert(Div::Splits(W, BCH::DATA_BYTES), "the block is divided as two chains");
-  Div::FeedSplit(fast.tab, fast.shift, st, W, data, BCH::DATA_BYTES);
-  Div::MsbForm(st, W);
-  // Coefficient c sits at bit 16 + c of the 256-bit state: byte 29 - j holds 8j .. 8j + 7.
-  for (int j = 0; j < BCH::ECC_BYTES; ++j) ecc[j] = bchdiv::Rev8(bchdiv::MsbByte(st, unsigned(29 - j)));
+  if (!Fold::Feed(fast.keys, fast.tab, st, W, data, BCH::DATA_BYTES))
+    Div::FeedSplit(fast.tab, fast.shift, st, W, data, BCH::DATA_BYTES);
+  // Coefficient c sits at bit 16 + c of the state's MSB form: its byte 29 - j holds 8j .. 8j + 7.
+  for (int j = 0; j < BCH::ECC_BYTES; ++j) ecc[j] = bchdiv::ReflByte(st, unsigned(29 - j));
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "BchFold.h"
 #include "BchGenerator.h"
 #include "BchRemainder.h"
 #include "ExcCodes.h"
@@ -25,15 +26,18 @@ constexpr std::array<u32, M * T + 1> GtxTable() {
   return out;
 }
 
-// A whole codeword is processed 64 bits a step, as two chains up to four words; the tables of the
-// last code used are kept, and the shift tables of the last data length.
+// A whole codeword is processed 64 bits a step, folded where the host can, else as two chains up
+// to four words; the tables and keys of the last code used are kept, and the shift tables of the
+// last data length.
 using Div = bchdiv::Divider<8, false>;
+using Fold = bchdiv::Folder<false>;
 constexpr unsigned WMAX = bchdiv::WordsFor(14 * BRCM_T_MAX);
 
 struct TableCache {
   int m = 0;
   int t = 0;
   alignas(64) u64 tab[Div::TableWords(WMAX)];
+  u64 keys[Fold::KeyWords(Fold::WORDS_MAX)];
   size_t shiftLen = 0;  // 0: no shift tables
   alignas(64) u64 shift[Div::ShiftTableWords(Div::SPLIT_WORDS_MAX)];
 };
@@ -45,6 +49,7 @@ const u64* TablesFor(int m, int t, unsigned w) {
     const u64* bits = m == 13 ? GEN13[t].data() : GEN14[t].data();
     bchdiv::MsbGenerator(bits, unsigned(m * t), gen, w);
     Div::TablesBuild(g_cache.tab, w, gen);
+    if (w <= Fold::WORDS_MAX) Fold::KeysBuild(g_cache.keys, w, gen);
     g_cache.m = m;
     g_cache.t = t;
     g_cache.shiftLen = 0;
@@ -72,7 +77,9 @@ int BRCM_bch(const u8* data, u8* ecc, int m, int n, int k, int t, int dataLen, i
   const unsigned w = bchdiv::WordsFor(R);
   const u64* tab = TablesFor(m, t, w);
   u64 st[WMAX] = {};
-  if (Div::Splits(w, size_t(dataLen))) {
+  if (Fold::Feed(g_cache.keys, tab, st, w, data, size_t(dataLen))) {
+    // folded
+  } else if (Div::Splits(w, size_t(dataLen))) {
     if (g_cache.shiftLen != size_t(dataLen)) {
       Div::ShiftTablesBuild(tab, g_cache.shift, w, R, Div::SplitTail(size_t(dataLen)));
       g_cache.shiftLen = size_t(dataLen);

@@ -1,6 +1,7 @@
 // MediaTek 4-bit BCH sector encoder; field, generator and bit order in MtkBch4.h.
 #include "MtkBch4.h"
 
+#include "BchFold.h"
 #include "BchGenerator.h"
 #include "BchRemainder.h"
 #include "ExcCodes.h"
@@ -16,17 +17,21 @@ constexpr int MESSAGE_BYTES = 520;
 constexpr int PARITY_BYTE = 520;
 constexpr unsigned CODE_LENGTH = (1u << M) - 1;
 
-// The message enters least significant bit first: reflected state, 64 bits a step in two chains.
+// The message enters least significant bit first: reflected state, 64 bits a step, folded where
+// the host can, else in two chains.
 using Div = bchdiv::Divider<8, true>;
+using Fold = bchdiv::Folder<true>;
 
 struct SectorCode {
   u64 tab[Div::TableWords(1)];
   u64 shift[Div::ShiftTableWords(1)];
+  u64 keys[Fold::KeyWords(1)];
   SectorCode() {
     u64 gen[1];
     bchdiv::MsbGenerator(GEN[SECTOR_T].data(), SECTOR_R, gen, 1);
     Div::TablesBuild(tab, 1, gen);
     Div::ShiftTablesBuild(tab, shift, 1, SECTOR_R, Div::SplitTail(MESSAGE_BYTES));
+    Fold::KeysBuild(keys, 1, gen);
   }
 };
 
@@ -40,7 +45,8 @@ void MtkBch4Codec::make_ecc_512_4bit_v31(unsigned char* sector) {
   static const SectorCode code;
   u64 st = 0;
   static_assert(Div::Splits(1, MESSAGE_BYTES), "the sector is divided as two chains");
-  Div::FeedSplit(code.tab, code.shift, &st, 1, sector, MESSAGE_BYTES);
+  if (!Fold::Feed(code.keys, code.tab, &st, 1, sector, MESSAGE_BYTES))
+    Div::FeedSplit(code.tab, code.shift, &st, 1, sector, MESSAGE_BYTES);
   // Reflected: bit j of the state is the coefficient of x^(51 - j), the stream order of the parity.
   for (int i = 0; i < 6; ++i) sector[PARITY_BYTE + i] = u8(st >> (8 * i));
   sector[PARITY_BYTE + 6] = u8((sector[PARITY_BYTE + 6] & 0xF0) | ((st >> 48) & 0x0F));

@@ -75,14 +75,15 @@ struct BitSerial {
 constexpr auto GEN13 = bchgen::AllGenerators<13, 0x201B, 16>();
 constexpr auto GEN14 = bchgen::AllGenerators<14, 0x5803, 8>();
 
+// messages of n bytes each, one per 528-byte segment of the page.
 template <unsigned W>
-void Serial(benchmark::State& st, const BitSerial<W>& code, size_t n) {
+void Serial(benchmark::State& st, const BitSerial<W>& code, size_t n, size_t messages = 1) {
   u64 r[12];
   for (auto _ : st) {
-    code.Encode(Page(), n, r);
+    for (size_t s = 0; s < messages; ++s) code.Encode(Page() + s * SEGMENT, n, r);
     benchmark::DoNotOptimize(r);
   }
-  Bytes(st, n);
+  Bytes(st, n * messages);
 }
 
 // --- BCH ---
@@ -127,6 +128,11 @@ void BM_BCH_ECC_General_Page(benchmark::State& st) {
 }
 BENCHMARK(BM_BCH_ECC_General_Page);
 
+void BM_BCH_ECC_General_Page_BitSerial(benchmark::State& st) {
+  Serial(st, BitSerial<2>(GEN14[8].data(), 14 * 8, false), 514, SEGMENTS);
+}
+BENCHMARK(BM_BCH_ECC_General_Page_BitSerial);
+
 void BM_BRCM_bch_BitSerial(benchmark::State& st) {
   const int m = int(st.range(0));
   Serial(st, BitSerial<2>(m == 13 ? GEN13[8].data() : GEN14[8].data(), unsigned(m * 8), false), SECTOR);
@@ -158,11 +164,12 @@ BENCHMARK(BM_encode_bch)->Args({4, SECTOR})->Args({8, SECTOR})->Args({16, SECTOR
 
 void BM_encode_bch_BitSerial(benchmark::State& st) {
   const unsigned t = unsigned(st.range(0));
-  if (t == 4) Serial(st, BitSerial<1>(GEN13[t].data(), 13 * t, false), SECTOR);
-  if (t == 8) Serial(st, BitSerial<2>(GEN13[t].data(), 13 * t, false), SECTOR);
-  if (t == 16) Serial(st, BitSerial<4>(GEN13[t].data(), 13 * t, false), SECTOR);
+  const size_t n = size_t(st.range(1));
+  if (t == 4) Serial(st, BitSerial<1>(GEN13[t].data(), 13 * t, false), n);
+  if (t == 8) Serial(st, BitSerial<2>(GEN13[t].data(), 13 * t, false), n);
+  if (t == 16) Serial(st, BitSerial<4>(GEN13[t].data(), 13 * t, false), n);
 }
-BENCHMARK(BM_encode_bch_BitSerial)->Arg(4)->Arg(8)->Arg(16);
+BENCHMARK(BM_encode_bch_BitSerial)->Args({4, SECTOR})->Args({8, SECTOR})->Args({16, SECTOR})->Args({8, PAGE});
 
 void BM_BCHx_ECCx(benchmark::State& st) {
   BCH_ECC_IMX codec(Fw());
@@ -178,12 +185,13 @@ void BM_BCHx_ECCx(benchmark::State& st) {
 BENCHMARK(BM_BCHx_ECCx)->Args({13, SECTOR})->Args({26, SECTOR})->Args({13, PAGE})->Args({26, PAGE});
 
 void BM_BCHx_ECCx_BitSerial(benchmark::State& st) {
+  const size_t n = size_t(st.range(1));
   if (st.range(0) == 13)
-    Serial(st, BitSerial<2>(GEN13[8].data(), 104, true), SECTOR);
+    Serial(st, BitSerial<2>(GEN13[8].data(), 104, true), n);
   else
-    Serial(st, BitSerial<4>(GEN13[16].data(), 208, true), SECTOR);
+    Serial(st, BitSerial<4>(GEN13[16].data(), 208, true), n);
 }
-BENCHMARK(BM_BCHx_ECCx_BitSerial)->Arg(13)->Arg(26);
+BENCHMARK(BM_BCHx_ECCx_BitSerial)->Args({13, SECTOR})->Args({26, SECTOR})->Args({13, PAGE})->Args({26, PAGE});
 
 // MediaTek 4-bit BCH: 520 message bytes per 528-byte sector.
 void BM_make_ecc_512_4bit_v31(benchmark::State& st) {
@@ -197,9 +205,9 @@ void BM_make_ecc_512_4bit_v31(benchmark::State& st) {
 BENCHMARK(BM_make_ecc_512_4bit_v31)->Arg(1)->Arg(SEGMENTS);
 
 void BM_make_ecc_512_4bit_v31_BitSerial(benchmark::State& st) {
-  Serial(st, BitSerial<1>(GEN13[4].data(), 52, true), 520);
+  Serial(st, BitSerial<1>(GEN13[4].data(), 52, true), 520, size_t(st.range(0)));
 }
-BENCHMARK(BM_make_ecc_512_4bit_v31_BitSerial);
+BENCHMARK(BM_make_ecc_512_4bit_v31_BitSerial)->Arg(1)->Arg(SEGMENTS);
 
 // --- Reed-Solomon ---
 

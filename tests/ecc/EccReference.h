@@ -80,6 +80,14 @@ inline std::vector<u32> BchGenerator(const Field& f, unsigned t) {
   return g;
 }
 
+// g below x^R (g[0..R], R = g.size() - 1) as a bit array: bit k of word k / 64 the coefficient of x^k.
+inline std::vector<u64> BitWords(const std::vector<u32>& g) {
+  const size_t R = g.size() - 1;
+  std::vector<u64> w((R + 63) / 64, 0);
+  for (size_t k = 0; k < R; ++k) w[k / 64] |= u64(g[k] & 1) << (k % 64);
+  return w;
+}
+
 inline std::vector<u8> RandomBytes(size_t n, unsigned seed) {
   std::mt19937 rng(seed);
   std::vector<u8> v(n);

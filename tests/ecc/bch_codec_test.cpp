@@ -64,27 +64,33 @@ TEST_F(BchCodecTest, FailedAllocationLeaksNothing) {
   EXPECT_EQ(fw.LiveAllocations(), 0u);
 }
 
-// Aligned words enter with their bytes reversed, the odd bytes before and after in memory order.
+// Aligned words enter with their bytes reversed, the odd bytes before and after in memory order;
+// short messages and long ones (which the host may divide another way), two and four words.
 TEST_F(BchCodecTest, EncodeReadsAlignedWordsByteReversed) {
-  bch_control* bch = codec.init_bch(13, 8, 0);
-  ASSERT_NE(bch, nullptr);
-  auto src = eccref::RandomBytes(40, 5);
-  for (size_t offset = 0; offset < 4; ++offset) {
-    for (size_t len : {0, 1, 3, 4, 5, 8, 11, 12, 13, 37}) {
-      std::memcpy(buf + offset, src.data(), len);
-      std::vector<u8> order;
-      size_t i = 0;
-      for (; i < len && (offset + i) % 4; ++i) order.push_back(src[i]);
-      for (; i + 4 <= len; i += 4)
-        for (int b = 3; b >= 0; --b) order.push_back(src[i + b]);
-      for (; i < len; ++i) order.push_back(src[i]);
-      std::vector<u8> ecc(13, 0);
-      codec.encode_bch(bch, buf + offset, u32(len), ecc.data());
-      auto expect = MsbPack(eccref::Remainder(eccref::MsbFirst(order.data(), order.size()), Gen13(8)), 13);
-      EXPECT_EQ(ecc, expect) << "offset " << offset << " length " << len;
+  auto src = eccref::RandomBytes(600, 5);
+  for (int t : {8, 16}) {
+    bch_control* bch = codec.init_bch(13, t, 0);
+    ASSERT_NE(bch, nullptr);
+    for (size_t offset = 0; offset < 4; ++offset) {
+      for (size_t len : {0, 1, 3, 4, 5, 8, 11, 12, 13, 37, 131, 519}) {
+        std::memcpy(buf + offset, src.data(), len);
+        std::vector<u8> order;
+        size_t i = 0;
+        for (; i < len && (offset + i) % 4; ++i) order.push_back(src[i]);
+        for (; i + 4 <= len; i += 4)
+          for (int b = 3; b >= 0; --b) order.push_back(src[i + b]);
+        for (; i < len; ++i) order.push_back(src[i]);
+        std::vector<u8> ecc(bch->ecc_bytes, 0);
+        codec.encode_bch(bch, buf + offset, u32(len), ecc.data());
+        auto expect = MsbPack(eccref::Remainder(eccref::MsbFirst(order.data(), order.size()), Gen13(t)), bch->ecc_bytes);
+        EXPECT_EQ(ecc, expect) << "t " << t << " offset " << offset << " length " << len;
+      }
     }
+    codec.free_bch(bch);
   }
   // The design's example: 01 02 03 04 at an aligned address is the plain code of 04 03 02 01.
+  bch_control* bch = codec.init_bch(13, 8, 0);
+  ASSERT_NE(bch, nullptr);
   const u8 word[4] = {1, 2, 3, 4}, swapped[4] = {4, 3, 2, 1};
   std::memcpy(buf, word, 4);
   std::vector<u8> ecc(13, 0);

@@ -34,10 +34,8 @@ void CheckCode(const Code& c, unsigned misalign) {
   const auto g = eccref::BchGenerator(eccref::Field(c.m, c.poly), c.t);
   const unsigned R = unsigned(g.size() - 1);
   const unsigned w = bchdiv::WordsFor(R);
-  u64 bits[4] = {};
-  for (unsigned k = 0; k < R; ++k) bits[k / 64] |= u64(g[k]) << (k % 64);
   u64 gen[4];
-  bchdiv::MsbGenerator(bits, R, gen, w);
+  bchdiv::MsbGenerator(eccref::BitWords(g).data(), R, gen, w);
   // misalign words in front of each table (vector storage is 16-byte aligned).
   std::vector<u64> tabStore(Div<REFL>::TableWords(w) + misalign), shiftStore(Div<REFL>::ShiftTableWords(w) + misalign);
   u64* const tab = tabStore.data() + misalign;
