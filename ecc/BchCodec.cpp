@@ -61,17 +61,7 @@ struct ImxCode {
   }
   void Encode(const u8* data, u32 len, u8* ecc) const {
     u64 st[W] = {};
-    if (FoldImx::Feed(keys, tab, st, W, data, len)) {
-      // folded
-    } else if (DivImx::Splits(W, len)) {
-      if (shiftLen != len) {
-        DivImx::ShiftTablesBuild(tab, shift, W, R, DivImx::SplitTail(len));
-        shiftLen = len;
-      }
-      DivImx::FeedSplit(tab, shift, st, W, data, len);
-    } else {
-      DivImx::Feed(tab, st, W, data, len);
-    }
+    bchdiv::Divide<true>(keys, tab, shift, shiftLen, st, W, R, data, len);
     for (unsigned i = 0; i < (R + 7) / 8; ++i) ecc[i] = bchdiv::ReflByte(st, i);
   }
 };
@@ -237,23 +227,12 @@ void BCH_ECC_IMX::encode(bch_control* bch, const u8* data, u32 len, u8* ecc) {
   }
   const u32 words = len / 4;
   const u32 pairBytes = words / 2 * 8;
-  if (IMX ? Fold::Feed(bch->fold_keys, tab, st, w, data, pairBytes, ReversedWords())
-          : Fold::Feed(bch->fold_keys, tab, st, w, data, pairBytes, SwappedWords())) {
-    // folded
-  } else if (bch->shift_tab && Div::Splits(w, pairBytes)) {
-    if (bch->shift_len != pairBytes) {
-      Div::ShiftTablesBuild(tab, bch->shift_tab, w, bch->ecc_bits, Div::SplitTail(pairBytes));
-      bch->shift_len = pairBytes;
-    }
-    if (IMX)
-      Div::FeedSplit(tab, bch->shift_tab, st, w, data, pairBytes, ReversedWords());
-    else
-      Div::FeedSplit(tab, bch->shift_tab, st, w, data, pairBytes, SwappedWords());
-  } else if (IMX) {
-    Div::Feed(tab, st, w, data, pairBytes, ReversedWords());
-  } else {
-    Div::Feed(tab, st, w, data, pairBytes, SwappedWords());
-  }
+  if (IMX)
+    bchdiv::Divide<false>(bch->fold_keys, tab, bch->shift_tab, bch->shift_len, st, w, bch->ecc_bits, data, pairBytes,
+                          ReversedWords());
+  else
+    bchdiv::Divide<false>(bch->fold_keys, tab, bch->shift_tab, bch->shift_len, st, w, bch->ecc_bits, data, pairBytes,
+                          SwappedWords());
   data += pairBytes;
   if (words % 2) {
     for (int i = 3; i >= 0; --i) Div::ByteFeed(tab, st, w, data[i], IMX);

@@ -350,6 +350,25 @@ class Folder {
 #endif
 };
 
+// len bytes divided as fast as the host allows: folded; else as two chains, the shift tables in
+// shift rebuilt when shiftLen (the length they serve) differs (null shift: never split); else as
+// one chain. R: the code's parity bits.
+template <bool REFL, class LOAD = PlainLoad<8, REFL>, class LEN>
+void Divide(const u64* keys, const u64* tab, u64* shift, LEN& shiftLen, u64* st, unsigned w, unsigned R, const u8* p,
+            size_t len, LOAD load = LOAD()) {
+  using Div = Divider<8, REFL>;
+  if (Folder<REFL>::Feed(keys, tab, st, w, p, len, load)) return;
+  if (shift && Div::Splits(w, len)) {
+    if (shiftLen != len) {
+      Div::ShiftTablesBuild(tab, shift, w, R, Div::SplitTail(len));
+      shiftLen = LEN(len);
+    }
+    Div::FeedSplit(tab, shift, st, w, p, len, load);
+  } else {
+    Div::Feed(tab, st, w, p, len, load);
+  }
+}
+
 }  // namespace bchdiv
 
 #endif

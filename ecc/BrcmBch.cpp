@@ -77,17 +77,7 @@ int BRCM_bch(const u8* data, u8* ecc, int m, int n, int k, int t, int dataLen, i
   const unsigned w = bchdiv::WordsFor(R);
   const u64* tab = TablesFor(m, t, w);
   u64 st[WMAX] = {};
-  if (Fold::Feed(g_cache.keys, tab, st, w, data, size_t(dataLen))) {
-    // folded
-  } else if (Div::Splits(w, size_t(dataLen))) {
-    if (g_cache.shiftLen != size_t(dataLen)) {
-      Div::ShiftTablesBuild(tab, g_cache.shift, w, R, Div::SplitTail(size_t(dataLen)));
-      g_cache.shiftLen = size_t(dataLen);
-    }
-    Div::FeedSplit(tab, g_cache.shift, st, w, data, size_t(dataLen));
-  } else {
-    Div::Feed(tab, st, w, data, size_t(dataLen));
-  }
+  bchdiv::Divide<false>(g_cache.keys, tab, g_cache.shift, g_cache.shiftLen, st, w, R, data, size_t(dataLen));
   // The message coefficients below the data are zero.
   int zeros = k - 8 * dataLen;
   for (; zeros >= 8; zeros -= 8) Div::ByteFeed(tab, st, w, 0, false);

@@ -104,15 +104,17 @@ const NAND_OTP_Sector* const OTPSectors = g_OTPSectors.e;
 NAND_OTP_Info nandotp_info = {OTP_PAGES, 2, {0x30, 0x65, 0, 0}, 0x02, 0x30, 0x10, OTPSectors};
 
 StdNandParamsPins alg_params = {
-    BLOCKS,                    // dev_blocks
-    BLOCKS,                    // img_blocks
-    PAGES_PER_BLOCK,           // pages_per_blk
-    80,                        // blk_bad_max
-    MAIN_BYTES,                // main_words (8-bit bus)
-    SPARE_BYTES,               // spare_words
-    5,                         // ale_style: two column and three row cycles
-    10000,                     // read_timeout
-    10000,                     // reset_timeout
+    {
+        BLOCKS,           // dev_blocks
+        BLOCKS,           // img_blocks
+        PAGES_PER_BLOCK,  // pages_per_blk
+        80,               // blk_bad_max
+        MAIN_BYTES,       // main_words (8-bit bus)
+        SPARE_BYTES,      // spare_words
+        5,                // ale_style: two column and three row cycles
+        10000,            // read_timeout
+        10000,            // reset_timeout
+    },
     PIN_NAME_E(0xA6),          // WE
     PIN_NAME_E(0xA7),          // OE
     PIN_NAME_E(0xA5),          // ALE

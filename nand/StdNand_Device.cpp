@@ -15,7 +15,6 @@
 
 namespace {
 
-
 constexpr u32 RESERVED2_CE_PULSE_AFTER_CMD = 1u << 16;
 constexpr u32 RESERVED2_ADDR_IRQ_MASKED = 1u << 8;
 constexpr u32 RESERVED2_READ_30H_AGAIN = 1u << 4;

@@ -28,24 +28,23 @@ u8 StdNand::GangPoll(u32 polls, u32 spin, bool resend) {
   return mask;
 }
 
-u8 StdNand::JobPageGet(ImagePageInfo& info, u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data,
-                       u32& words) {
-  words = m_bb_mgr_p->NumWordsProgPerPageGet(block, page);
-  if (words > m_PageWords) {
+bool StdNand::JobPageGet(ImagePageInfo& info, u32 block, u32 page, JobPage& pg) {
+  pg = JobPage();
+  pg.words = m_bb_mgr_p->NumWordsProgPerPageGet(block, page);
+  if (pg.words > m_PageWords) {
     Fail(EXC_ASSERT, __LINE__, "assert failed: words per page <= m_PageWords");
-    return 0;
+    return false;
   }
-  mode = BadBlockMgr::DATA_MODE_IMAGE;
-  for (u32 k = 0; k < MAX_SOCKET_NUM; ++k) data[k] = nullptr;
-  m_bb_mgr_p->PageDataGet(block, page, mode, data, info);
-  if (mode != BadBlockMgr::DATA_MODE_IMAGE && mode != BadBlockMgr::DATA_MODE_SCHEME) {
+  m_bb_mgr_p->PageDataGet(block, page, pg.mode, pg.data, info);
+  if (pg.mode != BadBlockMgr::DATA_MODE_IMAGE && pg.mode != BadBlockMgr::DATA_MODE_SCHEME) {
     Fail(EXC_CONFIG, __LINE__, "unknown data mode of the scheme's page");
-    return 0;
+    return false;
   }
-  return CheckDutlife(mode, data);
+  pg.sockets = CheckDutlife(pg.mode, pg.data);
+  return pg.sockets != 0;
 }
 
-void StdNand::ImageMarkCheck(u32 words, u8** data, BadBlockMgr::DATA_MODE_E mode, u32 block, u32 page) {
+void StdNand::ImageMarkCheck(const JobPage& pg, u32 block, u32 page) {
   if (!m_bCheckBBMarkInData || m_bImageChecked) return;
   const int pages = GetBBMarkPages(int(block));
   for (int i = 0; i < pages; ++i) {
@@ -55,7 +54,7 @@ void StdNand::ImageMarkCheck(u32 words, u8** data, BadBlockMgr::DATA_MODE_E mode
       codes = m_bb_mgr_p->GetSpecialBBmark();
     else if (m_DataWidth == 16 && m_MainWords < SMALL_PAGE_MAIN_WORDS)
       codes = default_BBmark_16bitsmallpage;
-    CheckImageBadBlkmark(words, data, mode, block, page, codes);
+    CheckImageBadBlkmark(pg.words, pg.data, pg.mode, block, page, codes);
     return;
   }
 }

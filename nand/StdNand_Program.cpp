@@ -94,28 +94,25 @@ int StdNand::ProgramBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlock) {
   int result = 0;
   for (u32 p = 0; p < m_PagesPerBlk && !result; ++p) {
     if (SkipPageAsFree(block, p)) continue;
-    BadBlockMgr::DATA_MODE_E mode;
-    u8* data[MAX_SOCKET_NUM];
-    u32 words = 0;
-    const u8 sockets = JobPageGet(info, block, p, mode, data, words);
-    if (!sockets) continue;
-    ImageMarkCheck(words, data, mode, block, p);
+    JobPage pg;
+    if (!JobPageGet(info, block, p, pg)) continue;
+    ImageMarkCheck(pg, block, p);
     result = ProgPendingCollect();
     if (result) break;
-    PageSocketsSet(sockets);
+    PageSocketsSet(pg.sockets);
     if (BlkAddSet(nandcmd::PROGRAM, false, block, dieBlock, p, m_DevParms_p->prog_timeout, false)) {
       result = 1;
     } else {
-      if (mode == BadBlockMgr::DATA_MODE_IMAGE)
-        PageProgramGang(data[0], words);
+      if (pg.mode == BadBlockMgr::DATA_MODE_IMAGE)
+        PageProgramGang(pg.data[0], pg.words);
       else
-        PageProgramSet(data, words);
+        PageProgramSet(pg.data, pg.words);
       CmdWrite(nandcmd::PROGRAM_CONFIRM);
       Spin(CONFIRM_SPIN);
       ProgPendingSet(block, p, false);
       if (m_DevParms_p->reserved2 & RESERVED2_STATUS_AT_ONCE) result = ProgPendingCollect();
     }
-    PageSocketsRestore(sockets);
+    PageSocketsRestore(pg.sockets);
   }
   if (!result) result = ProgPendingCollect();
   return result;
@@ -235,32 +232,29 @@ int StdNand::ProgramBlock_SM(ImagePageInfo& info, u32 block, u32* dieBlock) {
   int result = 0;
   for (u32 p = 0; p < m_PagesPerBlk && !result; ++p) {
     if (SkipPageAsFree(block, p)) continue;
-    BadBlockMgr::DATA_MODE_E mode;
-    u8* data[MAX_SOCKET_NUM];
-    u32 words = 0;
-    const u8 sockets = JobPageGet(info, block, p, mode, data, words);
-    if (!sockets) continue;
-    ImageMarkCheck(words, data, mode, block, p);
+    JobPage pg;
+    if (!JobPageGet(info, block, p, pg)) continue;
+    ImageMarkCheck(pg, block, p);
     u32 addr[5];
     GenerateDevAddr(dieBlock, p, addr);
     hw->SM_SetNandAddr(addr, bank);
-    if (mode == BadBlockMgr::DATA_MODE_IMAGE) {
+    if (pg.mode == BadBlockMgr::DATA_MODE_IMAGE) {
       // The copy into this bank overlaps the program of the page in the other.
-      hw->CopyData2BRAM(data[0], bank, words * m_DataWidth / 8);
+      hw->CopyData2BRAM(pg.data[0], bank, pg.words * m_DataWidth / 8);
       result = ProgPendingCollect();
       if (result) break;
-      PageSocketsSet(sockets);
-      hw->SM_DataWriteBuff8(words, bank);
+      PageSocketsSet(pg.sockets);
+      hw->SM_DataWriteBuff8(pg.words, bank);
       ProgPendingSet(block, p, true);
     } else {
       result = ProgPendingCollect();
       if (result) break;
       hw->SM_ResetSwitchMask();
-      PageSocketsSet(sockets);
+      PageSocketsSet(pg.sockets);
       if (BlkAddSet(nandcmd::PROGRAM, false, block, dieBlock, p, m_DevParms_p->prog_timeout, false)) {
         result = 1;
       } else {
-        PageProgramSet(data, words);
+        PageProgramSet(pg.data, pg.words);
         CmdWrite(nandcmd::PROGRAM_CONFIRM);
         Spin(CONFIRM_SPIN);
         result = BusyWait(int(m_DevParms_p->prog_timeout), AlgorithmTypes::PROGRAM, DeviceAddrCompute(block, p), true);
@@ -272,7 +266,7 @@ int StdNand::ProgramBlock_SM(ImagePageInfo& info, u32 block, u32* dieBlock) {
       }
       hw->SM_SetSwitchMask(2, 1);
     }
-    PageSocketsRestore(sockets);
+    PageSocketsRestore(pg.sockets);
     bank = !bank;
   }
   if (!result) result = ProgPendingCollect();

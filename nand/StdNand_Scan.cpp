@@ -11,7 +11,6 @@
 
 namespace {
 
-
 constexpr u32 RESERVED2_CE_PULSE_BEFORE_ID = 1u << 17;
 constexpr u32 RESERVED3_RESET_BEFORE_MARK = 1u << 6;
 constexpr u32 RESERVED4_SKIP_ID_AFTER_FINDING = 1u << 1;
@@ -373,7 +372,7 @@ u16 StdNand::SpecialBBmarkCompare(const u16* codes) {
 
 // --- Checks used by the program job.
 
-void StdNand::CheckImageBadBlkmark(u32 words, u8** data, BadBlockMgr::DATA_MODE_E mode, u32 block, u32 page,
+void StdNand::CheckImageBadBlkmark(u32 words, u8* const* data, BadBlockMgr::DATA_MODE_E mode, u32 block, u32 page,
                                    const u16* codes) {
   if (m_bImageChecked || words <= m_MainWords) return;
   const u32 wordBytes = m_DataWidth / 8;

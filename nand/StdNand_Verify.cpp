@@ -82,22 +82,19 @@ int StdNand::VerifyBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlock) {
   const bool irqMasked = TwoByteReadCmd() && (m_DevParms_p->reserved4 & RESERVED4_VERIFY_ADDR_IRQ_MASKED);
   int result = 0;
   for (u32 p = 0; p < m_PagesPerBlk && !result; ++p) {
-    BadBlockMgr::DATA_MODE_E mode;
-    u8* data[MAX_SOCKET_NUM];
-    u32 words = 0;
-    const u8 sockets = JobPageGet(info, block, p, mode, data, words);
-    if (!sockets) continue;
-    words = VerifyWordsGet(block, p, skipSpare);
-    PageSocketsSet(sockets);
+    JobPage pg;
+    if (!JobPageGet(info, block, p, pg)) continue;
+    pg.words = VerifyWordsGet(block, p, skipSpare);
+    PageSocketsSet(pg.sockets);
     u32 irq = 0;
     if (irqMasked) irq = hwbus::InterruptsDisable();
     result = PageReadCmd(block, dieBlock, p, 0, true);
     if (irqMasked) hwbus::InterruptsRestore(irq);
     if (!result) {
-      result = mode == BadBlockMgr::DATA_MODE_IMAGE ? PageVerifyGang(block, p, data[0], words)
-                                                    : PageVerifySet(block, p, data, words);
+      result = pg.mode == BadBlockMgr::DATA_MODE_IMAGE ? PageVerifyGang(block, p, pg.data[0], pg.words)
+                                                       : PageVerifySet(block, p, pg.data, pg.words);
     }
-    PageSocketsRestore(sockets);
+    PageSocketsRestore(pg.sockets);
   }
   if (!result && (m_DevParms_p->reserved3 & RESERVED3_RESET_AFTER_VERIFY_BLOCK) && ResetDie()) result = ALG_VERIFY_FAIL;
   return result;
@@ -341,30 +338,27 @@ int StdNand::VerifyBlock_SM(ImagePageInfo& info, u32 block, u32* dieBlock) {
   bool bank = false;
   int result = 0;
   for (u32 p = 0; p < pages && !result; ++p) {
-    BadBlockMgr::DATA_MODE_E mode;
-    u8* data[MAX_SOCKET_NUM];
-    u32 words = 0;
-    const u8 sockets = JobPageGet(info, block, p, mode, data, words);
-    if (!sockets) continue;
-    words = VerifyWordsGet(block, p, skipSpare);
+    JobPage pg;
+    if (!JobPageGet(info, block, p, pg)) continue;
+    pg.words = VerifyWordsGet(block, p, skipSpare);
     u32 addr[5];
     GenerateDevAddr(dieBlock, p, addr);
     hw->SM_SetNandAddr(addr, bank);
-    if (mode == BadBlockMgr::DATA_MODE_IMAGE) hw->CopyData2BRAM(data[0], bank, words * m_DataWidth / 8);
+    if (pg.mode == BadBlockMgr::DATA_MODE_IMAGE) hw->CopyData2BRAM(pg.data[0], bank, pg.words * m_DataWidth / 8);
     result = judge();
     if (result) break;
-    PageSocketsSet(sockets);
-    if (mode == BadBlockMgr::DATA_MODE_IMAGE) {
-      hw->SM_DataCompareBuff8(words, bank, true);
+    PageSocketsSet(pg.sockets);
+    if (pg.mode == BadBlockMgr::DATA_MODE_IMAGE) {
+      hw->SM_DataCompareBuff8(pg.words, bank, true);
       pending.valid = true;
       pending.page = p;
     } else {
       hw->SM_ResetSwitchMask();
       result = PageReadCmd(block, dieBlock, p, 0, true);
-      if (!result) result = PageVerifySet(block, p, data, words);
+      if (!result) result = PageVerifySet(block, p, pg.data, pg.words);
       hw->SM_SetSwitchMask(2, 1);
     }
-    PageSocketsRestore(sockets);
+    PageSocketsRestore(pg.sockets);
     bank = !bank;
   }
   if (!result) result = judge();

@@ -46,10 +46,7 @@ bool IsLegacyAlgo(u32 number) {
 }
 
 StdNandParamsPins LegacyPins(const StdNandParams* p) {
-  return {p->dev_blocks,   p->img_blocks,   p->pages_per_blk, p->blk_bad_max,    p->main_words,
-          p->spare_words,  p->ale_style,    p->read_timeout,  p->reset_timeout,  LEGACY_PIN_WE,
-          LEGACY_PIN_OE,   LEGACY_PIN_ALE,  LEGACY_PIN_CLE,   LEGACY_PIN_CE,     LEGACY_PIN_SE,
-          nullptr,         0,               0};
+  return {*p, LEGACY_PIN_WE, LEGACY_PIN_OE, LEGACY_PIN_ALE, LEGACY_PIN_CLE, LEGACY_PIN_CE, LEGACY_PIN_SE, nullptr, 0, 0};
 }
 
 }  // namespace

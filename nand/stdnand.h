@@ -32,16 +32,8 @@ struct StdNandParams {
   u32 reset_timeout;  // busy polls after a reset
 };
 
-struct StdNandParamsPins {
-  u32 dev_blocks;
-  u32 img_blocks;
-  u32 pages_per_blk;
-  u32 blk_bad_max;
-  u32 main_words;
-  u32 spare_words;
-  u32 ale_style;
-  u32 read_timeout;
-  u32 reset_timeout;
+// The full form: the older one followed by the control pins and the scheme setting.
+struct StdNandParamsPins : StdNandParams {
   PIN_NAME_E pin_we;
   PIN_NAME_E pin_oe;
   PIN_NAME_E pin_ale;
@@ -205,7 +197,7 @@ class StdNand : public FlashAlg64 {
   // --- Bad-block scan and marks.
   int BadBlockMemUpdate(u8* map);
   u16 SpecialBBmarkCompare(const u16* codes);
-  void CheckImageBadBlkmark(u32 words, u8** data, BadBlockMgr::DATA_MODE_E mode, u32 block, u32 page,
+  void CheckImageBadBlkmark(u32 words, u8* const* data, BadBlockMgr::DATA_MODE_E mode, u32 block, u32 page,
                             const u16* codes);
   bool IsBlockBad(u32 socket, u32 block);
   u8 CheckDutlife(BadBlockMgr::DATA_MODE_E mode, u8* const* data);
@@ -307,7 +299,14 @@ class StdNand : public FlashAlg64 {
   static u8 FailedSockets(u16 result) { return u8((result | result >> 4) & 0xF); }
 
   // A job page from the scheme: its words, mode and data, and the sockets that receive it (0 none).
-  u8 JobPageGet(ImagePageInfo& info, u32 block, u32 page, BadBlockMgr::DATA_MODE_E& mode, u8** data, u32& words);
+  struct JobPage {
+    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_IMAGE;
+    u8* data[MAX_SOCKET_NUM] = {};
+    u32 words = 0;
+    u8 sockets = 0;
+  };
+  // False when no socket receives the page.
+  bool JobPageGet(ImagePageInfo& info, u32 block, u32 page, JobPage& pg);
   // Only the sockets of `sockets` take part until PageSocketsRestore (0xFF: all, nothing done).
   void PageSocketsSet(u8 sockets) {
     if (sockets != 0xFF) SetDutsState(sockets);
@@ -316,7 +315,7 @@ class StdNand : public FlashAlg64 {
     if (sockets != 0xFF) SetDutsState(0xFF);
   }
   // The image mark check of a block's mark pages before they are programmed.
-  void ImageMarkCheck(u32 words, u8** data, BadBlockMgr::DATA_MODE_E mode, u32 block, u32 page);
+  void ImageMarkCheck(const JobPage& pg, u32 block, u32 page);
   // The words of a page compared (the spare area not when on-chip ECC corrects it).
   u32 VerifyWordsGet(u32 block, u32 page, bool skipSpare);
   // The page allowance of a block: the smaller of the setting and the scheme's.

@@ -24,19 +24,9 @@ constexpr u64 ALL_ONES = ~u64(0);
 static_assert(NandDevice::PAGE_BYTES % 8 == 0, "a page is whole 64-bit chunks");
 
 // Programming can only clear bits: the page becomes page AND data, eight bytes at a time (bytes
-// moved through a u64 by memcpy, so the host's byte order does not matter to an AND).
-void AndInto(u8* page, const u8* data) {
-  for (u32 i = 0; i < NandDevice::PAGE_BYTES; i += 8) {
-    u64 a, b;
-    std::memcpy(&a, page + i, 8);
-    std::memcpy(&b, data + i, 8);
-    a &= b;
-    std::memcpy(page + i, &a, 8);
-  }
-}
-
-// The same from data not yet in the data register; true when the page then equals the data (it
-// had no bit the data clears), so that the register can read the page in place.
+// moved through a u64 by memcpy, so the host's byte order does not matter to an AND). True when the
+// page then equals the data (it had no bit the data clears), so that the data register can read
+// the page in place.
 SIM_VECTOR_CLONES bool AndIntoEquals(u8* page, const u8* data) {
   u64 diff = 0;
   for (u32 i = 0; i < NandDevice::PAGE_BYTES; i += 8) {
@@ -570,7 +560,7 @@ void NandDevice::Program(bool legacy_otp, const u8* src) {
   } else if (src) {
     PageCopy(m_data.data(), src);
   } else if (dst) {
-    AndInto(dst, m_data.data());
+    AndIntoEquals(dst, m_data.data());  // the register has its own copy already
   }
   m_status_fail = ok ? 0 : u8(ST_FAIL | ST_FAILC);
 }
