@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +132,38 @@ TEST_F(Registry, ListsEverySchemeOnceWithItsIdNameAndFileInListingOrder) {
     order.push_back(l.id);
   }
   EXPECT_EQ(order, expected_order);
+}
+
+// The file a scheme registers is its source's path in the tree; a scheme source placed in any of
+// the scheme folders is built and registered under that path.
+TEST_F(Registry, FileNamesArePathsOfTheSchemeSourcesInTheTree) {
+  console.Clear();
+  BadBlockMgr::GetAllBBSchemes();
+  std::map<std::string, int> registered;
+  for (const Listed& l : ParseListing(console.Lines())) ++registered[l.file];
+  const auto text_of = [](const std::string& path) {
+    std::ifstream in(std::string(NANDALG_SOURCE_DIR) + "/" + path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  for (const auto& entry : registered)
+    EXPECT_NE(text_of(entry.first).find("BBM_REGISTER_SCHEME("), std::string::npos) << entry.first;
+  for (const char* folder : {"bbm", "bbm/partition", "bbm/ctlecc", "bbm/samsung", "bbm/vendor"}) {
+    DIR* dir = opendir((std::string(NANDALG_SOURCE_DIR) + "/" + folder).c_str());
+    if (!dir) continue;
+    while (const dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name.size() < 4 || name.compare(name.size() - 4, 4, ".cpp") != 0) continue;
+      const std::string path = std::string(folder) + "/" + name;
+      const std::string text = text_of(path);
+      // The registration macro's own definition lives in a header, so a source that names it
+      // registers a scheme.
+      if (text.find("\nBBM_REGISTER_SCHEME(") == std::string::npos) continue;
+      EXPECT_GE(registered[path], 1) << path << " registers no scheme under its path";
+    }
+    closedir(dir);
+  }
 }
 
 TEST_F(Registry, ListingLineFormat) {
