@@ -1,7 +1,7 @@
 // The behaviours every bad-block scheme inherits: common initialisation, the per-socket bad-block
 // lists and the fitness checks after a power-up scan, the event-log report of bad blocks, image
-// page data, the user-data size check, settings, skip translation, byte-order services and
-// special bad-block mark lists.
+// page data and scheme pages, the user-data size check, settings, skip translation and block-map
+// ranges, replacement blocks, byte-order services and special bad-block mark lists.
 #include "BadBlockMgr.h"
 
 #include <cstdarg>
@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "BBBlockMap.h"
+#include "BBSchemePages.h"
 #include "ose.h"
 
 namespace {
@@ -159,8 +161,8 @@ void BadBlockMgr::NewDevicesNotify() {
   }
 }
 
-bool BadBlockMgr::SocketFail(u32 s) {
-  return m_flashapi_p->MisCompare(AlgorithmTypes::READ, u8(1u << s), 0, 1);
+bool BadBlockMgr::SocketFail(u32 s, u16 value) {
+  return m_flashapi_p->MisCompare(AlgorithmTypes::READ, u8(1u << s), 0, value);
 }
 
 int BadBlockMgr::BadBlocksReadNotify() { return BadBlocksCheck(true); }
@@ -277,6 +279,31 @@ void BadBlockMgr::PageDataGetBlock0Gaps(u32 block, u32 page, DATA_MODE_E& mode, 
   if (block != 0) return;
   for (u32 i = 0; i < gap_count; ++i)
     if (gaps[i] == page) PageDataNone(data);
+}
+
+bool BadBlockMgr::PageDataGetPages(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info,
+                                   const BBSchemePages& pages) {
+  if (pages.PlaceAnswer(block, page, data)) {
+    mode = DATA_MODE_SCHEME;
+    return true;
+  }
+  BadBlockMgr::PageDataGet(block, page, mode, data, info);
+  return false;
+}
+
+void BadBlockMgr::PageDataGetCopy(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info,
+                                  BBSchemePages& pages) {
+  BadBlockMgr::PageDataGet(block, page, mode, data, info);
+  if (!pages.BuffersReady() || pages.PageBytesGet() < m_page_sz_bytes) {
+    ExcErrorMsg(EXC_ASSERT, __LINE__, LM_SRC_FILE, "assert failed: scheme page buffers taken");
+    return;
+  }
+  const u8* image = data[0];
+  for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
+    data[s] = pages.BufferGet(s);
+    std::memcpy(data[s], image, m_page_sz_bytes);
+  }
+  mode = DATA_MODE_SCHEME;
 }
 
 void BadBlockMgr::PageDataGetRead(u32 block, u32 page, u8*& data, ImagePageInfo& info) {
@@ -396,6 +423,14 @@ u32 BadBlockMgr::BadBlocksInRange(u32 s, u32 lower, u32 upper) const {
   return k;
 }
 
+u32 BadBlockMgr::BadBlocksInRange(u32 s, u32 lower, u32 upper, const SkipRule& rule) const {
+  if (!rule.list) return BadBlocksInRange(s, lower, upper);
+  u32 k = 0;
+  for (u32 i = 0; i < rule.list_count; ++i)
+    if (rule.list[i] >= lower && rule.list[i] <= upper) ++k;
+  return k;
+}
+
 u32 BadBlockMgr::SkipBlockGet(u32 s, u32 block, const SkipRule& rule) const {
   // Each pass counts only the bad blocks of the stretch the previous pass added, so the result
   // leaves exactly |block - start| good blocks between it and the start; the list need not be
@@ -404,7 +439,7 @@ u32 BadBlockMgr::SkipBlockGet(u32 s, u32 block, const SkipRule& rule) const {
   if (rule.direction == SKIP_UP) {
     u32 lower = rule.start;
     for (;;) {
-      const u32 k = BadBlocksInRange(s, lower, phys);
+      const u32 k = BadBlocksInRange(s, lower, phys, rule);
       if (k == 0) return phys;
       if (phys > 0xFFFFFFFFu - k) return 0xFFFFFFFFu;  // past the top of 32 bits: no such block
       lower = phys + 1;
@@ -413,12 +448,32 @@ u32 BadBlockMgr::SkipBlockGet(u32 s, u32 block, const SkipRule& rule) const {
   }
   u32 upper = rule.start;
   for (;;) {
-    const u32 k = BadBlocksInRange(s, phys, upper);
+    const u32 k = BadBlocksInRange(s, phys, upper, rule);
     if (k == 0) return phys;
     if (k > phys) return 0xFFFFFFFFu;  // below block 0: no such block
     upper = phys - 1;
     phys -= k;
   }
+}
+
+u32 BadBlockMgr::BlockMapSkipSet(BBBlockMap& map, u32 s, u32 first, u32 count, u32 phys_first,
+                                 const SkipRule& rule) const {
+  const bool up = rule.direction == SKIP_UP;
+  if (count == 0) return 0;
+  const bool inside = up ? u64(first) + count <= map.EntriesGet() : first < map.EntriesGet() && count - 1 <= first;
+  if (!inside) {
+    ExcErrorMsg(EXC_ASSERT, __LINE__, LM_SRC_FILE, "assert failed: mapped range inside the block map");
+    return 0;
+  }
+  u32 short_entries = 0;
+  for (u32 i = 0; i < count; ++i) {
+    const u32 logical = up ? first + i : first - i;
+    // A walk that would start beyond 32 bits or below block 0 has no block.
+    const bool outside = up ? u64(phys_first) + i > 0xFFFFFFFFu : i > phys_first;
+    map.EntrySet(s, logical, outside ? NO_BLOCK : SkipBlockGet(s, up ? phys_first + i : phys_first - i, rule));
+    if (map.EntryGet(s, logical) == BBBlockMap::UNMAPPED) ++short_entries;
+  }
+  return short_entries;
 }
 
 void BadBlockMgr::SkipTranslate(u32 block, u32* phys, const SkipRule& rule) {
@@ -455,6 +510,69 @@ void BadBlockMgr::BlockNumTranslate_Skip(u32 block, u32* phys, u32 start) {
   rule.start = start;
   rule.check = SKIP_CHECK_ACTIVE;
   SkipTranslate(block, phys, rule);
+}
+
+// --- Replacement blocks.
+
+u32 BadBlockMgr::ReplacementWalk(u32 s, u32 k, const ReplaceRule& rule) const {
+  SkipRule walk;
+  walk.start = rule.start;
+  walk.direction = rule.direction;
+  u32 block = NO_BLOCK;
+  if (rule.direction == SKIP_UP) {
+    if (u64(rule.start) + k <= 0xFFFFFFFFu) block = SkipBlockGet(s, rule.start + k, walk);
+  } else if (k <= rule.start) {
+    block = SkipBlockGet(s, rule.start - k, walk);
+  }
+  const bool inside = block >= rule.floor && block <= rule.ceiling && block < m_dev_blocks;
+  return inside ? block : NO_BLOCK;
+}
+
+bool BadBlockMgr::ReplacementsAssign(u32 s, const ReplaceRule& rule, u32* given) {
+  u32 count = 0;
+  bool complete = true;
+  BadBlkTable* list = m_BadBlkTable_p[s];
+  for (u32 i = 0; list && i < m_BadBlkCnt[s]; ++i) {
+    BadBlkTable& entry = list[i];
+    if (entry.block < rule.lower || entry.block > rule.upper) continue;
+    if (rule.in_place) {
+      entry.reserved = entry.block;
+      continue;
+    }
+    // In 64 bits: a position near the top of 32 bits walks nowhere rather than wrapping.
+    const u64 k = u64(rule.taken) + (rule.by_position ? i : count);
+    entry.reserved = k <= 0xFFFFFFFFu ? ReplacementWalk(s, u32(k), rule) : NO_BLOCK;
+    if (entry.reserved == NO_BLOCK)
+      complete = false;
+    else
+      ++count;
+  }
+  if (given) *given = count;
+  return complete;
+}
+
+const BadBlockMgr::BadBlkTable* BadBlockMgr::ListEntryFind(u32 s, u32 block) const {
+  const BadBlkTable* list = m_BadBlkTable_p[s];
+  for (u32 i = 0; list && i < m_BadBlkCnt[s]; ++i)
+    if (list[i].block == block) return &list[i];
+  return nullptr;
+}
+
+u32 BadBlockMgr::ReplacementGet(u32 s, u32 block) const {
+  const BadBlkTable* entry = ListEntryFind(s, block);
+  return entry ? entry->reserved : block;
+}
+
+u32 BadBlockMgr::ReplacementChainGet(u32 s, u32 block, u32 steps) const {
+  for (u32 step = 0; step < steps; ++step) {
+    const BadBlkTable* entry = ListEntryFind(s, block);
+    if (!entry) return block;
+    block = entry->reserved;
+    if (block == NO_BLOCK) return NO_BLOCK;
+  }
+  // Out of steps on a block that is still listed: the chain loops (a block replaced by itself
+  // included) or is longer than the limit.
+  return ListEntryFind(s, block) ? NO_BLOCK : block;
 }
 
 // --- Byte-order services.

@@ -1,7 +1,9 @@
 // The bad-block scheme interface: the base class of every scheme, the registry of schemes and the
 // factory that builds the one the operator chose, and the behaviours every scheme inherits
-// (per-socket bad-block lists, the power-up fitness checks, skip translation, image page data,
-// settings lookup, special bad-block mark lists).
+// (per-socket bad-block lists, the power-up fitness checks, skip translation, replacement blocks,
+// image and scheme page data, settings lookup, special bad-block mark lists). The pieces the
+// scheme families share beside the base - block maps, host memory, page buffers, the image
+// reader, the 2-bit table body - have their own BB... headers.
 //
 // The NAND algorithm calls a scheme only through the virtual operations below, in this order of
 // the table; a scheme overrides what it changes. Sockets are indexed 0..3 (bit s of every socket
@@ -20,6 +22,8 @@
 #include "basetypes.h"
 
 class BadBlockMgr;
+class BBBlockMap;
+class BBSchemePages;
 
 // The 14 constructor arguments every scheme takes and hands on to its base, in record order and
 // then the bad-block marker offset.
@@ -113,6 +117,7 @@ class BadBlockMgr {
   static constexpr int BBQ_MAX_ENTRIES = 256;
   static constexpr u32 SETTING_NAME_CHARS = 100;  // the factory's setting-name buffer
   static constexpr u32 NO_LIMIT = 0xFFFFFFFFu;     // error-bit answers: no budget of the scheme's
+  static constexpr u32 NO_BLOCK = 0xFFFFFFFFu;     // no such block: unplaced, no replacement
   static constexpr u32 PAGE_ADDRESS_SPAN = 0x1000;   // failure addresses: block << 12 | page
   static constexpr u32 LARGE_PAGE_SPARE_WORDS = 64;
 
@@ -255,6 +260,10 @@ class BadBlockMgr {
     SKIP_CHECK_E check = SKIP_CHECK_ALL;
     u32 clamp = SKIP_NO_CLAMP;  // results above are replaced by it (after the range check)
     SKIP_DIRECTION_E direction = SKIP_UP;
+    // The blocks to skip, when not the socket's own list: `list_count` blocks at `list`, in any
+    // order (a scheme that skips over a view of its list, in the view's numbers).
+    const u32* list = nullptr;
+    u32 list_count = 0;
   };
   // Socket s's block for `block` under the rule, before the range check and the clamp. A block on
   // the far side of `start` stays as it is; a walk below block 0 gives 0xFFFFFFFF.
@@ -266,6 +275,51 @@ class BadBlockMgr {
   u32 SkipBlocksProgGet() const;
   // Listed bad blocks of socket s with lower <= block <= upper.
   u32 BadBlocksInRange(u32 s, u32 lower, u32 upper) const;
+  // The same over the rule's list when it names one.
+  u32 BadBlocksInRange(u32 s, u32 lower, u32 upper, const SkipRule& rule) const;
+  // `count` entries of socket s's map from the skip kernel: logical first + i gets
+  // SkipBlockGet(s, phys_first + i) under the rule - for SKIP_DOWN logical first - i gets
+  // phys_first - i - so the logical blocks take the socket's good blocks counted from rule.start
+  // (a block on the near side of rule.start is taken as it is). A walk past the device's end or
+  // below block 0 leaves the entry unmapped; the result is the number of entries left so (a
+  // socket short of good blocks). The rule's check and clamp are not applied. A range outside
+  // the map is an internal error (32).
+  u32 BlockMapSkipSet(BBBlockMap& map, u32 s, u32 first, u32 count, u32 phys_first, const SkipRule& rule) const;
+
+  // --- Replacement blocks, kept in the `reserved` word of the socket's list entries.
+  // Where the replacements of listed blocks come from: a walk over the blocks the socket does not
+  // list, from `start` in `direction`, that takes no block outside [floor, ceiling] (nor outside
+  // the device).
+  struct ReplaceRule {
+    u32 start = 0;
+    SKIP_DIRECTION_E direction = SKIP_UP;
+    u32 floor = 0;
+    u32 ceiling = 0xFFFFFFFFu;
+    // ReplacementsAssign: the listed blocks in [lower, upper] get replacements ...
+    u32 lower = 0;
+    u32 upper = 0xFFFFFFFFu;
+    // ... the first after `taken` blocks of the walk (the special blocks a scheme put there) ...
+    u32 taken = 0;
+    // ... and the k-th block of the walk goes to the k-th entry replaced, or, by position, to the
+    // entry at list position k (entries left without a replacement then use up a block too).
+    bool by_position = false;
+    // The listed blocks in [lower, upper] are their own replacement; nothing is walked.
+    bool in_place = false;
+  };
+  // The k-th (from 0) block of the rule's walk on socket s; NO_BLOCK when the walk leaves
+  // [floor, ceiling] or the device first.
+  u32 ReplacementWalk(u32 s, u32 k, const ReplaceRule& rule) const;
+  // Gives every listed block of socket s in [lower, upper] its replacement, in list order; an
+  // entry the walk cannot serve gets NO_BLOCK. False when one got NO_BLOCK (the socket is short of
+  // replacement blocks). `given`: the replacements given (NO_BLOCK ones not counted).
+  bool ReplacementsAssign(u32 s, const ReplaceRule& rule, u32* given = nullptr);
+  // The block that stands for `block` on socket s: the block itself when the socket does not list
+  // it, else the `reserved` word of its first list entry.
+  u32 ReplacementGet(u32 s, u32 block) const;
+  // As ReplacementGet, following a replacement that is itself listed to its own replacement, at
+  // most `steps` lookups in all; NO_BLOCK when the block reached is still listed then (a loop, or
+  // a chain longer than the limit) or a replacement is NO_BLOCK.
+  u32 ReplacementChainGet(u32 s, u32 block, u32 steps) const;
   // The skip scheme's translation: counted from `start`, error 40 on any socket, active or not,
   // whose result reaches the device end. A block computed past 32 bits is out of range as well.
   void SkipTranslateFrom(u64 block, u32* phys, u32 start);
@@ -295,8 +349,8 @@ class BadBlockMgr {
   // per page; on others it is error 553. Other values change nothing.
   void BBMarkerOffsetSettingApply(u32 offset_2k);
   void EvtLogPrintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  // Fails socket s for its bad blocks (READ, address 0, value 1); false: the firmware ends the job.
-  bool SocketFail(u32 s);
+  // Fails socket s for its bad blocks (READ, address 0, `value`); false: the firmware ends the job.
+  bool SocketFail(u32 s, u16 value = 1);
   // A required setting whose absence the scheme reports as error 553 "Missed Special Feature
   // '<name>'" at the caller's line.
   bool SFValueGetFeature(const char* name, u32* value, u16 line, const char* file);
@@ -324,6 +378,15 @@ class BadBlockMgr {
   }
   // Leaves the page unprogrammed on every socket.
   static void PageDataNone(u8** data);
+  // PageDataGet of a scheme with built pages: for a (block, page) that the table of `pages` names,
+  // scheme mode with the table's pointer per socket (a null one leaves that socket's page
+  // unprogrammed), the image not looked at; for any other page the base's image page. True when
+  // the table answered.
+  bool PageDataGetPages(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info,
+                        const BBSchemePages& pages);
+  // The image page of (block, page), through the base PageDataGet, copied into the four page
+  // buffers of `pages` for the scheme to patch: scheme mode, data[s] = socket s's buffer.
+  void PageDataGetCopy(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info, BBSchemePages& pages);
   // Exchanges the two bytes of every 16-bit word in the first `len` bytes; an odd last byte stays.
   static void BytePairsSwap(u8* buf, u32 len);
 
@@ -357,6 +420,8 @@ class BadBlockMgr {
   }
 
  private:
+  // Socket s's first list entry for `block`, or null.
+  const BadBlkTable* ListEntryFind(u32 s, u32 block) const;
   void ListsFree();
   bool ListsReady(u16 line);
   void BadBlockListAppend(u32 s, u32 block);
