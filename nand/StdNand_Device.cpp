@@ -119,6 +119,15 @@ int StdNand::BlockNumTranslate(u32 logical, u32* phys, u32* dieBlock, u32* dieIn
     m_bb_mgr_p->BlockNumTranslate(logical, phys);
     std::memcpy(p, phys, sizeof p);
   }
+  // 0xFFFFFFFF (not placed) or past the last block: no address of the device. The row would wrap
+  // onto a real block, so the jobs leave such a socket out (WindowGuard, WindowRun).
+  m_WindowOutDuts = 0;
+  m_WindowFailedDuts = 0;
+  for (u32 k = 0; k < MAX_SOCKET_NUM; ++k)
+    if (p[k] >= m_DevBlocks) m_WindowOutDuts |= u8(1u << k);
+  if (m_WindowOutDuts)
+    Debugf("StdNand::BlockNumTranslate(): logical block %d outside the device: 0x%X 0x%X 0x%X 0x%X\n", int(logical),
+           unsigned(p[0]), unsigned(p[1]), unsigned(p[2]), unsigned(p[3]));
   const u32 dies = DieCount();
   for (u32 k = 0; k < MAX_SOCKET_NUM; ++k) {
     dieBlock[k] = p[k];
@@ -335,6 +344,28 @@ void StdNand::GenerateDevAddr(const u32* phys, u32 page, u32 out[5]) {
 }
 
 // --- Failures.
+
+u8 StdNand::WindowGuard(DEV_OP_E op, u32 block, u32 page, BadBlockMgr::DATA_MODE_E mode, u8* const* data, u8 sockets,
+                        bool& stop) {
+  stop = false;
+  if (!m_WindowOutDuts) return sockets;
+  // The sockets of the job: those on now and those this object took out for a page or a die.
+  const u8 inJob = u8((LM_Phapi::ActiveDUTMaskGet() | m_DisabledDuts) & 0xF);
+  u8 withData = 0;
+  for (u32 k = 0; k < MAX_SOCKET_NUM; ++k)
+    if (mode == BadBlockMgr::DATA_MODE_IMAGE ? data[0] : data[k]) withData |= u8(1u << k);
+  const u8 fail = u8(withData & m_WindowOutDuts & inJob & ~m_WindowFailedDuts);
+  if (fail) {
+    m_WindowFailedDuts |= fail;
+    for (u32 k = 0; k < MAX_SOCKET_NUM; ++k)
+      if ((fail >> k) & 1) EvtLogf("Block %d maps outside the device on DUT%d\n", int(block), int(SocketNumber(k)));
+    stop = !MisCompare(op, fail, DeviceAddrCompute(block, page), 0);
+  }
+  const u8 active = u8(LM_Phapi::ActiveDUTMaskGet() & 0xF);
+  const u8 base = sockets == 0xFF ? active : sockets;
+  if (!(base & m_WindowOutDuts)) return sockets;
+  return u8(base & ~m_WindowOutDuts);
+}
 
 bool StdNand::MisCompare(DEV_OP_E op, u8 mask, u32 address, u16 expected) {
   bool answer = false;

@@ -76,7 +76,9 @@ int StdNand::EraseUsingBBM() {
     if (api->SysEvtChk()) return ALG_ABORTED;
     u32 phys[MAX_SOCKET_NUM], dieBlock[MAX_SOCKET_NUM], dieIndex[MAX_SOCKET_NUM];
     BlockNumTranslate(i, phys, dieBlock, dieIndex);
-    result = DiesRun(dieIndex, [&] { return EraseBlock(i, phys, dieBlock) ? ALG_ERASE_FAIL : ALG_OK; });
+    // A socket whose block lies outside the device has nothing to erase: it sits the block out.
+    auto erase = [&] { return EraseBlock(i, phys, dieBlock) ? ALG_ERASE_FAIL : ALG_OK; };
+    result = DiesRun(dieIndex, [&] { return WindowRun(erase); });
   }
   if (!result && (m_DevParms_p->reserved3 & RESERVED3_RESET_ONCE_AFTER_ERASE) && ResetDevice()) result = ALG_ERASE_FAIL;
   return result;
@@ -186,7 +188,7 @@ int StdNand::BlankCheck_Std() {
     PageSocketsSet(sockets);
     u32 phys[MAX_SOCKET_NUM], dieBlock[MAX_SOCKET_NUM], dieIndex[MAX_SOCKET_NUM];
     BlockNumTranslate(i, phys, dieBlock, dieIndex);
-    result = DiesRun(dieIndex, [&] {
+    auto check = [&] {
       for (u32 k = 0; k < m_PagesPerBlk; ++k) {
         if (PageReadCmd(i, dieBlock, k, 0, false)) return int(ALG_BLANK_FAIL);
         CmpMaskSet(m_BBMarkDefaultMask);
@@ -198,7 +200,9 @@ int StdNand::BlankCheck_Std() {
         }
       }
       return int(ALG_OK);
-    });
+    };
+    // A socket whose block lies outside the device is not checked on it.
+    result = DiesRun(dieIndex, [&] { return WindowRun(check); });
     PageSocketsRestore(sockets);
   }
   if (ResetDevice()) return ALG_READ_FAIL;
@@ -239,7 +243,7 @@ int StdNand::BlankCheck_SM() {
     PageSocketsSet(sockets);
     u32 phys[MAX_SOCKET_NUM], dieBlock[MAX_SOCKET_NUM], dieIndex[MAX_SOCKET_NUM];
     BlockNumTranslate(block, phys, dieBlock, dieIndex);
-    result = DiesRun(dieIndex, [&] {
+    auto check = [&] {
       for (u32 p = 0; p < pages; ++p) {
         u32 addr[5];
         GenerateDevAddr(dieBlock, p, addr);
@@ -252,7 +256,8 @@ int StdNand::BlankCheck_SM() {
           return int(ALG_BLANK_FAIL);
       }
       return int(ALG_OK);
-    });
+    };
+    result = DiesRun(dieIndex, [&] { return WindowRun(check); });
     PageSocketsRestore(sockets);
   }
   hw->SM_ResetSwitchMask();

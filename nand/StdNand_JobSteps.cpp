@@ -28,7 +28,7 @@ u8 StdNand::GangPoll(u32 polls, u32 spin, bool resend) {
   return mask;
 }
 
-bool StdNand::JobPageGet(ImagePageInfo& info, u32 block, u32 page, JobPage& pg) {
+bool StdNand::JobPageGet(ImagePageInfo& info, u32 block, u32 page, JobPage& pg, DEV_OP_E op) {
   pg = JobPage();
   pg.words = m_bb_mgr_p->NumWordsProgPerPageGet(block, page);
   if (pg.words > m_PageWords) {
@@ -40,8 +40,8 @@ bool StdNand::JobPageGet(ImagePageInfo& info, u32 block, u32 page, JobPage& pg) 
     Fail(EXC_CONFIG, __LINE__, "unknown data mode of the scheme's page");
     return false;
   }
-  pg.sockets = CheckDutlife(pg.mode, pg.data);
-  return pg.sockets != 0;
+  pg.sockets = WindowGuard(op, block, page, pg.mode, pg.data, CheckDutlife(pg.mode, pg.data), pg.stop);
+  return pg.sockets != 0 && !pg.stop;
 }
 
 void StdNand::ImageMarkCheck(const JobPage& pg, u32 block, u32 page) {

@@ -95,7 +95,10 @@ int StdNand::ProgramBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlock) {
   for (u32 p = 0; p < m_PagesPerBlk && !result; ++p) {
     if (SkipPageAsFree(block, p)) continue;
     JobPage pg;
-    if (!JobPageGet(info, block, p, pg)) continue;
+    if (!JobPageGet(info, block, p, pg, AlgorithmTypes::PROGRAM)) {
+      if (pg.stop) result = 1;
+      continue;
+    }
     ImageMarkCheck(pg, block, p);
     result = ProgPendingCollect();
     if (result) break;
@@ -233,7 +236,10 @@ int StdNand::ProgramBlock_SM(ImagePageInfo& info, u32 block, u32* dieBlock) {
   for (u32 p = 0; p < m_PagesPerBlk && !result; ++p) {
     if (SkipPageAsFree(block, p)) continue;
     JobPage pg;
-    if (!JobPageGet(info, block, p, pg)) continue;
+    if (!JobPageGet(info, block, p, pg, AlgorithmTypes::PROGRAM)) {
+      if (pg.stop) result = 1;
+      continue;
+    }
     ImageMarkCheck(pg, block, p);
     u32 addr[5];
     GenerateDevAddr(dieBlock, p, addr);

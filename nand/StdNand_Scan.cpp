@@ -23,6 +23,7 @@ constexpr u32 RESERVED4_MARK_PAGE_1 = 1u << 13;
 constexpr u32 SCAN_START_SPIN = 5000;
 constexpr u32 ERASE_SPIN = 100;
 constexpr u16 GOOD_MARK = 0xFFFF;
+constexpr u16 ERASED_WORD = 0xFFFF;
 constexpr u32 OPTION_BYTE_ORDER = 8;
 constexpr u32 MARK_LIST_MAX = 256;  // a list without its end code stops here
 constexpr u32 MARK_PAGE_MAIN_WORDS = 2048;
@@ -150,13 +151,25 @@ int StdNand::ScanTables(u8* map) {
       Fail(EXC_ASSERT, __LINE__, "assert failed: table page inside the device");
       break;
     }
-    u32 phys[MAX_SOCKET_NUM], dieBlock[MAX_SOCKET_NUM], dieIndex[MAX_SOCKET_NUM];
+    // A table block beyond the scheme's range is read where it is, on every socket.
+    u32 phys[MAX_SOCKET_NUM] = {u32(block), u32(block), u32(block), u32(block)};
+    u32 dieBlock[MAX_SOCKET_NUM], dieIndex[MAX_SOCKET_NUM];
     BlockNumTranslate(u32(block), phys, dieBlock, dieIndex);
     SwitchToDie(dieIndex[0], dieIndex);
     if (!m_bNoSafetyIDCheck &&
         !SafetyIDCheck("StdNand::BadBlockMemUpdate() BBMARK_TABLE : ID read failed at pageindex=%d on socket(s): ", n))
       break;
-    const int r = PageReadCmd(u32(block), dieBlock, u32(page), 0, false);
+    const int r = WindowRun([&] {
+      const int read = PageReadCmd(u32(block), dieBlock, u32(page), 0, false);
+      if (read) return read;
+      for (u32 i = 0; i < m_PageWords; ++i) {
+        GangRead();
+        u16 v[MAX_SOCKET_NUM];
+        GetDutsValue(v);
+        for (u32 k = 0; k < MAX_SOCKET_NUM; ++k) buf[k][i] = v[k];
+      }
+      return 0;
+    });
     if (r) {
       Debugf(r == 2 ? "BusyWait(m_read_timeout, READ, addr) != 0\n"
              : TwoByteReadCmd()
@@ -164,12 +177,10 @@ int StdNand::ScanTables(u8* map) {
                  : "BlkAddSet(READ_MAIN_ARRAY, true, usBlkCnt, dieblocks, checkpage, m_read_timeout) != 0\n");
       break;
     }
-    for (u32 i = 0; i < m_PageWords; ++i) {
-      GangRead();
-      u16 v[MAX_SOCKET_NUM];
-      GetDutsValue(v);
-      for (u32 k = 0; k < MAX_SOCKET_NUM; ++k) buf[k][i] = v[k];
-    }
+    // A socket whose table block lies outside the device has no table there: it reads erased.
+    for (u32 k = 0; k < MAX_SOCKET_NUM; ++k)
+      if ((m_WindowOutDuts >> k) & 1)
+        for (u32 i = 0; i < m_PageWords; ++i) buf[k][i] = ERASED_WORD;
     if (m_bb_mgr_p->BB_TableAnalyzeResult(int(n), buf) == 0) break;
   }
   for (u16*& b : buf) HostFree(reinterpret_cast<void*&>(b));
@@ -186,7 +197,7 @@ int StdNand::ScanPageCheck(u8* map) {
   for (u32 d = 0; d < DieCount() && !stop; ++d) {
     SwitchToDie(d, nullptr);
     const NandDieInfo& die = m_DieInfo_p[d];
-    for (u32 b = die.first_block; b <= die.last_block && !stop; ++b) {
+    for (u32 b = die.first_block; b <= die.last_block && b < m_DevBlocks && !stop; ++b) {
       if (!m_bNoSafetyIDCheck && !skipID) {
         if (m_DevParms_p->reserved2 & RESERVED2_CE_PULSE_BEFORE_ID) ChipEnablePulse();
         if (!SafetyIDCheck("StdNand::BadBlockMemUpdate() BBMARK_PAGECHECK: ID read failed at blk=%d on socket(s): ", b)) {

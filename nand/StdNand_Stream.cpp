@@ -219,39 +219,49 @@ int StdNand::PV_RL(ImagePageInfo& info, DEV_OP_E op) {
       } else {
         Fail(EXC_CONFIG, __LINE__, "unknown data mode of the scheme's page");
       }
+      bool stop = false;
+      WindowGuard(op, block, p, mode, data, 0xFF, stop);
+      if (stop) {
+        result = failResult;
+        break;
+      }
       u32 addr[5];
       GenerateDevAddr(dieBlock, p, addr);
       hw->SM_SetNandAddr(addr, bank);
       result = judge("Prog/Verify fail @ blk %d, page %d\n");
       if (result) break;
       hw->SD_MassStorageWaitDone();
-      if (mode == BadBlockMgr::DATA_MODE_IMAGE) {
-        hw->RL_StartOp(op, skipSpare ? m_MainWords : words, s.bram, true, seek, bank);
-        pending = true;
-        pendingPage = p;
-      } else {
+      result = WindowRun([&] {
+        if (mode == BadBlockMgr::DATA_MODE_IMAGE) {
+          hw->RL_StartOp(op, skipSpare ? m_MainWords : words, s.bram, true, seek, bank);
+          pending = true;
+          pendingPage = p;
+          return int(ALG_OK);
+        }
+        int r = ALG_OK;
         hw->SM_ResetSwitchMask();
         if (program) {
           if (BlkAddSet(nandcmd::PROGRAM, false, block, dieBlock, p, m_DevParms_p->prog_timeout, false)) {
-            result = failResult;
+            r = failResult;
           } else {
             PageProgramSet(data, words);
             CmdWrite(nandcmd::PROGRAM_CONFIRM);
             Spin(CONFIRM_SPIN);
             if (BusyWait(int(m_DevParms_p->prog_timeout), AlgorithmTypes::PROGRAM, DeviceAddrCompute(block, p), true)) {
-              result = failResult;
+              r = failResult;
             } else {
               ProgPendingSet(block, p, false);
-              if (ProgPendingCollect()) result = failResult;
+              if (ProgPendingCollect()) r = failResult;
             }
           }
         } else if (PageReadCmd(block, dieBlock, p, 0, true)) {
-          result = ALG_READ_FAIL;
+          r = ALG_READ_FAIL;
         } else if (PageVerifySet(block, p, data, skipSpare ? m_MainWords : words)) {
-          result = failResult;
+          r = failResult;
         }
         hw->SM_SetSwitchMask(2, 0);
-      }
+        return r;
+      });
       s.bram += m_PageBytes;
       bank = !bank;
     }

@@ -83,7 +83,10 @@ int StdNand::VerifyBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlock) {
   int result = 0;
   for (u32 p = 0; p < m_PagesPerBlk && !result; ++p) {
     JobPage pg;
-    if (!JobPageGet(info, block, p, pg)) continue;
+    if (!JobPageGet(info, block, p, pg, AlgorithmTypes::VERIFY)) {
+      if (pg.stop) result = 1;
+      continue;
+    }
     pg.words = VerifyWordsGet(block, p, skipSpare);
     PageSocketsSet(pg.sockets);
     u32 irq = 0;
@@ -339,7 +342,10 @@ int StdNand::VerifyBlock_SM(ImagePageInfo& info, u32 block, u32* dieBlock) {
   int result = 0;
   for (u32 p = 0; p < pages && !result; ++p) {
     JobPage pg;
-    if (!JobPageGet(info, block, p, pg)) continue;
+    if (!JobPageGet(info, block, p, pg, AlgorithmTypes::VERIFY)) {
+      if (pg.stop) result = 1;
+      continue;
+    }
     pg.words = VerifyWordsGet(block, p, skipSpare);
     u32 addr[5];
     GenerateDevAddr(dieBlock, p, addr);
@@ -396,18 +402,25 @@ int StdNand::Read(ImagePageInfo& info) {
           Fail(EXC_ASSERT, __LINE__, "assert failed: words per page <= m_PageWords");
           return int(ALG_READ_FAIL);
         }
-        api->SktAccessModeSet(1);
-        if (PageReadCmd(i, dieBlock, p, 0, true)) return int(ALG_READ_FAIL);
-        api->SktAccessModeSet(2);
-        if (m_DataWidth == 16) {
-          for (u32 w = 0; w < words; ++w) {
-            const u16 v = hwbus::Read16(port);
-            dst[2 * w] = u8(v >> 8);
-            dst[2 * w + 1] = u8(v);
+        bool stop = false;
+        WindowGuard(AlgorithmTypes::READ, i, p, BadBlockMgr::DATA_MODE_IMAGE, &dst, 0xFF, stop);
+        if (stop) return int(ALG_READ_FAIL);
+        const int r = WindowRun([&] {
+          api->SktAccessModeSet(1);
+          if (PageReadCmd(i, dieBlock, p, 0, true)) return int(ALG_READ_FAIL);
+          api->SktAccessModeSet(2);
+          if (m_DataWidth == 16) {
+            for (u32 w = 0; w < words; ++w) {
+              const u16 v = hwbus::Read16(port);
+              dst[2 * w] = u8(v >> 8);
+              dst[2 * w + 1] = u8(v);
+            }
+          } else {
+            for (u32 w = 0; w < words; ++w) dst[w] = u8(hwbus::Read16(port));
           }
-        } else {
-          for (u32 w = 0; w < words; ++w) dst[w] = u8(hwbus::Read16(port));
-        }
+          return int(ALG_OK);
+        });
+        if (r) return r;
       }
       return int(ALG_OK);
     });

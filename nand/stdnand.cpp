@@ -166,6 +166,8 @@ void StdNand::CtorInit() {
   m_PreProgCount = 0;
   m_ProgPending = ProgPending{};
   m_ProgFailedDuts = 0;
+  m_WindowOutDuts = 0;
+  m_WindowFailedDuts = 0;
   m_ExtraIDCount = 0;
   m_ChipECCState = CHIP_ECC_UNKNOWN;
 

@@ -143,7 +143,8 @@ class StdNand : public FlashAlg64 {
   virtual int VerifyOTP(ImagePageInfo& info);
   virtual int ReadOTP(ImagePageInfo& info);
   // Physical (phys, may be null) and die-relative blocks of a logical block per socket, and the
-  // die of each socket (dieIndex, may be null). Always 1.
+  // die of each socket (dieIndex, may be null). Always 1. Records the sockets whose physical block
+  // lies outside the device (0xFFFFFFFF or at or beyond the block count): the job guard below.
   virtual int BlockNumTranslate(u32 logical, u32* phys, u32* dieBlock, u32* dieIndex);
   // Records and reports a socket failure; true = go on with the other sockets.
   virtual bool MisCompare(DEV_OP_E op, u8 mask, u32 address, u16 expected);
@@ -304,9 +305,31 @@ class StdNand : public FlashAlg64 {
     u8* data[MAX_SOCKET_NUM] = {};
     u32 words = 0;
     u8 sockets = 0;
+    bool stop = false;  // a socket failed by the job guard and the firmware said stop
   };
-  // False when no socket receives the page.
-  bool JobPageGet(ImagePageInfo& info, u32 block, u32 page, JobPage& pg);
+  // False when no socket receives the page (or on stop). The sockets whose block lies outside the
+  // device never receive it; those the page has data for fail with op (the job guard).
+  bool JobPageGet(ImagePageInfo& info, u32 block, u32 page, JobPage& pg, DEV_OP_E op);
+
+  // --- The job guard: a translated block outside the device is never addressed.
+  // The sockets of a page (0xFF all, else a mask; 0 none) less those whose block of the last
+  // translation lies outside the device. Of those, the ones the page has data for (image mode:
+  // data[0], every socket; scheme mode: data[k]) fail with op at the page's address, once per
+  // translation; stop is set when the firmware answers stop.
+  u8 WindowGuard(DEV_OP_E op, u32 block, u32 page, BadBlockMgr::DATA_MODE_E mode, u8* const* data, u8 sockets,
+                 bool& stop);
+  // Runs step() with the active sockets whose block lies outside the device left out (when every
+  // active socket is outside, step does not run: 0); then those sockets are active again.
+  template <class F>
+  int WindowRun(F step) {
+    const u8 active = u8(LM_Phapi::ActiveDUTMaskGet() & 0xF);
+    const u8 out = u8(active & m_WindowOutDuts);
+    if (!out) return step();
+    int result = 0;
+    if (SetDutsState(u8(active & ~out))) result = step();
+    SetDutsState(active);
+    return result;
+  }
   // Only the sockets of `sockets` take part until PageSocketsRestore (0xFF: all, nothing done).
   void PageSocketsSet(u8 sockets) {
     if (sockets != 0xFF) SetDutsState(sockets);
@@ -459,6 +482,10 @@ class StdNand : public FlashAlg64 {
   // reported (the final status check does not report them again).
   ProgPending m_ProgPending;
   u8 m_ProgFailedDuts;
+  // The job guard: the sockets whose block of the last translation lies outside the device, and
+  // those of them already failed for it.
+  u8 m_WindowOutDuts;
+  u8 m_WindowFailedDuts;
   // Mark pages of a block, from reserved4 bits 4, 5, 6 and 13.
   int m_MarkPageCount;
   int m_MarkPages[4];

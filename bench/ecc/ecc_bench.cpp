@@ -1,6 +1,7 @@
-// Throughput of every ECC codec on 512-byte sectors and 2,112-byte pages, with the references the
-// speed goals are measured against: libfec's Reed-Solomon encoder on the same fields, and a
-// bit-serial encoder (one message bit per step, the register in 64-bit words) of each BCH code.
+// Throughput of every ECC codec and CRC on 512-byte sectors and 2,112-byte pages, with the
+// references the speed goals are measured against: libfec's Reed-Solomon encoder on the same
+// fields, and a bit-serial encoder (one message bit per step, the register in 64-bit words) of
+// each BCH code.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -16,6 +17,7 @@ extern "C" {
 #include "BinaryGaloisField.h"
 #include "BootRomBch.h"
 #include "BrcmBch.h"
+#include "Crc.h"
 #include "Firmware.h"
 #include "Hamming256.h"
 #include "ImxRs.h"
@@ -275,5 +277,23 @@ BENCHMARK(BM_Compute256)->Arg(2)->Arg(8);
 BENCHMARK(BM_ECC_Monahans_2_3BByte)->Arg(1)->Arg(4);
 BENCHMARK(BM_GetECCVal)->Arg(1)->Arg(4);
 BENCHMARK(BM_make_ecc_256_ECC2)->Arg(2)->Arg(8);
+
+// --- CRC ---
+
+// Arg: bytes; a UBI header, a sector, a whole page.
+void BM_Crc32(benchmark::State& st) {
+  const u8* p = Page();
+  const u32 n = u32(st.range(0));
+  for (auto _ : st) benchmark::DoNotOptimize(ecc_crc::CRC32.Compute(p, n));
+  Bytes(st, n);
+}
+void BM_Crc16List(benchmark::State& st) {
+  const u8* p = Page();
+  const u32 n = u32(st.range(0));
+  for (auto _ : st) benchmark::DoNotOptimize(ecc_crc::CRC16_BBLIST.Compute(p, n));
+  Bytes(st, n);
+}
+BENCHMARK(BM_Crc32)->Arg(60)->Arg(SECTOR)->Arg(PAGE);
+BENCHMARK(BM_Crc16List)->Arg(PAGE);
 
 }  // namespace
