@@ -1,17 +1,18 @@
 #include "Firmware.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "AddressMap.h"
 #include "Bus.h"
+#include "FilledImage.h"
 #include "hwbus.h"
 #include "ose_sim.h"
 
 namespace sim {
 
 namespace {
-constexpr u32 DEFAULT_WORKSPACE_BYTES = 1u << 20;
 constexpr u32 MAX_FPGA_REG_INDEX = 26;
 }  // namespace
 
@@ -36,13 +37,38 @@ void Firmware::ClearSetting(const std::string& name) {
   m_strings.erase(name);
 }
 
+void Firmware::SetImage(std::vector<u8> image) {
+  m_filled.reset();
+  m_image = std::move(image);
+  SetImageFill(m_fill_bytes);
+}
+
+void Firmware::SetImageFill(u64 bytes) {
+  m_fill_bytes = bytes;
+  m_filled.reset();
+  if (bytes > m_image.size()) m_filled.reset(new FilledImage(m_image.data(), m_image.size(), bytes));
+}
+
+u8* Firmware::ImageData() { return m_filled ? m_filled->data() : m_image.data(); }
+
+u64 Firmware::ImageSize() const { return m_filled ? m_filled->size() : m_image.size(); }
+
+u32 Firmware::ImageCopy(u64 offset, u8* dst, u32 n) const {
+  const u64 size = ImageSize();
+  if (offset >= size) return 0;
+  const u32 k = u32(std::min<u64>(n, size - offset));
+  std::memcpy(dst, ImageData() + offset, k);
+  return k;
+}
+
 ImagePageInfo Firmware::PageInfo(u32 start_sector, u32 num_sectors, u64 offset, u32 bytes) {
   ImagePageInfo info{};
-  if (offset > m_image.size()) offset = m_image.size();
-  if (bytes > m_image.size() - offset) bytes = u32(m_image.size() - offset);
-  info.beg_data_p = m_image.data() + offset;
+  const u64 size = ImageSize();
+  if (offset > size) offset = size;
+  if (bytes > size - offset) bytes = u32(size - offset);
+  info.beg_data_p = ImageData() + offset;
   // The last valid byte; an empty window ends before its start.
-  info.end_data_p = bytes ? info.beg_data_p + bytes - 1 : info.beg_data_p - (m_image.empty() ? 0 : 1);
+  info.end_data_p = bytes ? info.beg_data_p + bytes - 1 : info.beg_data_p - (size == 0 ? 0 : 1);
   info.img_offset_lo = u32(offset);
   info.img_offset_hi = u32(offset >> 32);
   info.img_offset64 = offset;
@@ -225,12 +251,8 @@ u32 Firmware::WorkSpaceGet(void** buf) {
 }
 
 u32 Firmware::ImageDataGet(u64 offset, u8** dest, u32 length) {
-  // Only bytes inside the image are copied; the count says how many.
-  if (offset >= m_image.size()) return 0;
-  const u64 avail = m_image.size() - offset;
-  const u32 n = avail < length ? u32(avail) : length;
-  std::memcpy(*dest, m_image.data() + offset, n);
-  return n;
+  // Only bytes inside the buffer are copied; the count says how many.
+  return ImageCopy(offset, *dest, length);
 }
 
 int Firmware::SktAccessModeSet(u32 mode) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,8 @@
 #include "KSAlgorithm.h"
 
 namespace sim {
+
+class FilledImage;
 
 // The fatal error of a job. ExceptionThrow throws it; the job runner (or a test) catches it.
 struct FirmwareError : std::exception {
@@ -67,9 +70,19 @@ class Firmware : public FlashProgAPI {
   void ClearSetting(const std::string& name);
 
   // --- The data image and the job windows over it.
-  void SetImage(std::vector<u8> image) { m_image = std::move(image); }
+  void SetImage(std::vector<u8> image);
+  // The bytes set; with a fill, the job windows see them followed by 0xFF (ImageData).
   const std::vector<u8>& Image() const { return m_image; }
-  // A window of bytes [offset, offset + bytes) of the image, for a job over the given sectors.
+  // The programmer's buffer is this many bytes, reading 0xFF beyond the image's own (0, or no more
+  // than the image: the image alone). Kept across SetImage.
+  void SetImageFill(u64 bytes);
+  // The buffer as the job windows, ImageDataGet and the stream see it: the image, then any fill.
+  u8* ImageData();
+  const u8* ImageData() const { return const_cast<Firmware*>(this)->ImageData(); }
+  u64 ImageSize() const;
+  // Copies buffer bytes from offset, at most n; the count copied.
+  u32 ImageCopy(u64 offset, u8* dst, u32 n) const;
+  // A window of bytes [offset, offset + bytes) of the buffer, for a job over the given sectors.
   ImagePageInfo PageInfo(u32 start_sector, u32 num_sectors, u64 offset, u32 bytes);
 
   // --- Selection lists (0 erase, 1 program/verify/read/blank check, 2 protect).
@@ -88,6 +101,7 @@ class Firmware : public FlashProgAPI {
 
   // --- Host work space.
   void SetWorkSpaceSize(u32 bytes);
+  static constexpr u32 DEFAULT_WORKSPACE_BYTES = 1u << 20;
 
   // --- Operator abort: SysEvtChk answers non-zero from its n-th next call on (0 = the next).
   void AbortAfter(int n) { m_abort_in = n; }
@@ -172,6 +186,8 @@ class Firmware : public FlashProgAPI {
   std::map<std::string, u32> m_values;
   std::map<std::string, std::string> m_strings;
   std::vector<u8> m_image;
+  u64 m_fill_bytes = 0;
+  std::unique_ptr<FilledImage> m_filled;  // the image and its fill, when the fill is larger
   std::vector<std::vector<bool>> m_sel;
   std::map<void*, u32> m_blocks;
   int m_fail_alloc_in = -1;

@@ -1,8 +1,5 @@
 #include "Board.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "Firmware.h"
 
 namespace sim {
@@ -37,13 +34,7 @@ Board::~Board() {
 void Board::Install() { Bus::Install(&m_bus); }
 
 void Board::StreamConnect(Firmware& fw) {
-  m_stream.SourceSet([&fw](u64 offset, u8* dst, u32 n) -> u32 {
-    const std::vector<u8>& image = fw.Image();
-    if (offset >= image.size()) return 0;
-    const u32 k = u32(std::min<u64>(n, image.size() - offset));
-    std::memcpy(dst, image.data() + offset, k);
-    return k;
-  });
+  m_stream.SourceSet([&fw](u64 offset, u8* dst, u32 n) { return fw.ImageCopy(offset, dst, n); });
   StreamEngine* stream = &m_stream;
   fw.rl_control = [stream](u32 command, u32* status, u64* position, u32* extra) {
     return stream->Control(command, status, position, extra);

@@ -602,9 +602,9 @@ void NandDevice::BlockErase(u32 block) {
   for (u32 p = 0; p < PAGES_PER_BLOCK; ++p) PageFree(Row(block, p));
 }
 
-void NandDevice::MarkFactoryBad(u32 block) {
+void NandDevice::MarkFactoryBad(u32 block, FactoryMark mark) {
   if (block >= BLOCKS) return;
-  std::vector<u8> page(PAGE_BYTES, 0xFF);
+  std::vector<u8> page(PAGE_BYTES, mark == FactoryMark::PAGE_ZERO ? 0x00 : 0xFF);
   page[MAIN_BYTES] = 0x00;
   PageWrite(block, 0, page);
   m_factory_bad.insert(block);

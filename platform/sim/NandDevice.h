@@ -138,8 +138,11 @@ class NandDevice {
   void PageWrite(u32 block, u32 page, const std::vector<u8>& bytes);
   void BlockErase(u32 block);
   u32 ProgrammedPages() const { return m_programmed; }
-  // Factory bad block: page 0 of the block carries 00h at byte 2,048, the rest erased.
-  void MarkFactoryBad(u32 block);
+  // The two markings parts ship with: 00h at byte 2,048 of page 0 (the first spare byte), the rest
+  // erased; or the whole of page 0, data and spare, at 00h.
+  enum class FactoryMark { SPARE_BYTE, PAGE_ZERO };
+  // Factory bad block: page 0 of the block carries the mark.
+  void MarkFactoryBad(u32 block, FactoryMark mark = FactoryMark::SPARE_BYTE);
   const std::set<u32>& FactoryBadBlocks() const { return m_factory_bad; }
   void FactoryBadListAdd(u32 block) { m_factory_bad.insert(block); }
   std::vector<u8> OtpPageRead(u32 index) const;  // index 0..29

@@ -1,6 +1,8 @@
 // The NAND device model on its own: the bus cycles of the part and what they do to its storage.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "NandDevice.h"
 #include "ose_sim.h"
 
@@ -131,8 +133,17 @@ TEST(NandDevice, IdFactoryMarkAndUniqueId) {
   n.d.DataOut();
   EXPECT_EQ(n.d.DataOut(), 0xDA);
 
+  // The two factory markings, as a table scheme's scan reads page 0 at bytes 512, 517 and 2048.
   n.d.MarkFactoryBad(12);
+  n.d.MarkFactoryBad(13, NandDevice::FactoryMark::PAGE_ZERO);
+  for (const u32 byte : {512u, 517u}) {
+    EXPECT_EQ(n.Read(12, 0, 1, byte)[0], 0xFF) << byte;
+    EXPECT_EQ(n.Read(13, 0, 1, byte)[0], 0x00) << byte;
+  }
   EXPECT_EQ(n.Read(12, 0, 2, 2047), (std::vector<u8>{0xFF, 0x00}));
+  EXPECT_EQ(n.Read(13, 0, NandDevice::PAGE_BYTES), std::vector<u8>(NandDevice::PAGE_BYTES, 0x00));
+  EXPECT_EQ(n.Read(13, 1, 1)[0], 0xFF);
+  EXPECT_EQ(n.d.FactoryBadBlocks(), (std::set<u32>{12, 13}));
 
   n.Cmd(0xED);
   n.d.Address(0x00);

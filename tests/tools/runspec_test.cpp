@@ -37,6 +37,31 @@ TEST(RunSpec, SettingsFromTheLineAndFromAFile) {
   EXPECT_THROW(progsim::ParseSetting("no equals sign"), UsageError);
   EXPECT_THROW(progsim::ParseSetting("=5"), UsageError);
 
+  // Every value is text; one that reads as a number is numeric too, and one written as a number
+  // that is not a 32-bit one is refused by the setting's name.
+  const struct {
+    const char* value;
+    bool numeric;
+    u32 number;
+  } values[] = {{"7", true, 7}, {"0x1F", true, 31}, {"4294967295", true, 0xFFFFFFFF}, {"12a", false, 0},
+                {"1.5", false, 0}, {"-", false, 0},   {"0x", false, 0},                {"ab cd", false, 0}};
+  for (const auto& v : values) {
+    s = progsim::ParseSetting(std::string("Name=") + v.value);
+    EXPECT_EQ(s.text, v.value);
+    EXPECT_EQ(s.numeric, v.numeric) << v.value;
+    if (v.numeric) {
+      EXPECT_EQ(s.value, v.number) << v.value;
+    }
+  }
+  for (const char* v : {"-1", "99999999999999999999", "4294967296", "0x100000000", "+5", "-0x10"}) {
+    try {
+      progsim::ParseSetting(std::string("Bad Block Marker Offset=") + v);
+      ADD_FAILURE() << v;
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find("'Bad Block Marker Offset'"), std::string::npos) << e.what();
+    }
+  }
+
   const std::string path = ::testing::TempDir() + "/settings.txt";
   {
     std::ofstream out(path);
@@ -98,6 +123,23 @@ TEST(RunSpec, Faults) {
   for (const char* bad : {"2:melt:3", "2:program", "2:program:4096", "2:program:1:64", "1:dead:3", "1:flip0:2",
                           "0:id", "2:program:1:2:3"})
     EXPECT_THROW(progsim::ParseFault(bad), UsageError) << bad;
+}
+
+TEST(RunSpec, WorkSpaceAndFill) {
+  EXPECT_EQ(progsim::ParseWorkSpace("24000000", "--workspace"), 24000000u);
+  EXPECT_EQ(progsim::ParseWorkSpace("553648128", "--workspace"), 553648128u);  // the device's size
+  for (const char* bad : {"0", "-1", "553648129", "big"}) {
+    try {
+      progsim::ParseWorkSpace(bad, "--workspace");
+      ADD_FAILURE() << bad;
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find("--workspace"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(progsim::ParseFill("device"), 4096u);
+  EXPECT_EQ(progsim::ParseFill("1"), 1u);
+  EXPECT_EQ(progsim::ParseFill("4096"), 4096u);
+  for (const char* bad : {"0", "4097", "all", ""}) EXPECT_THROW(progsim::ParseFill(bad), UsageError) << bad;
 }
 
 TEST(RunSpec, Jobs) {

@@ -12,25 +12,18 @@
 
 #include "FlashAlg64.h"
 #include "Session.h"
+#include "Setup.h"
 #include "ose_sim.h"
 
 namespace progsim {
 namespace {
 
-constexpr u32 PAGE_BYTES = 2112;
-constexpr u32 BLOCK_BYTES = PAGE_BYTES * PAGES_PER_BLOCK;
 constexpr u32 OTP_FIRST_SECTOR = DEVICE_BLOCKS;
-constexpr u32 OTP_SECTORS = 30;
-constexpr u64 OTP_IMAGE_OFFSET = u64(DEVICE_BLOCKS) * BLOCK_BYTES;
-constexpr const char* SCHEME_SETTING = "Bad block handling type";
-constexpr u32 SOCKET_ENABLE = 1;
-constexpr u32 SOCKET_DISABLE = 4;
+constexpr u64 OTP_IMAGE_OFFSET = DEVICE_BYTES;
 
 // The firmware's current-operation codes for DevOpGet.
 constexpr u32 DEVOP_BLANK = 1, DEVOP_ERASE = 2, DEVOP_PROGRAM = 3, DEVOP_PROTECT = 4, DEVOP_VERIFY = 5,
               DEVOP_READ = 13;
-
-int SocketIndex(int socket_number) { return SOCKETS - socket_number; }
 
 const char* OpName(u32 op) {
   switch (op) {
@@ -44,12 +37,6 @@ const char* OpName(u32 op) {
     case AlgorithmTypes::BBMARK_STYLE: return "bad-block mark";
     default: return "operation";
   }
-}
-
-std::vector<u8> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError("cannot read image file " + path);
-  return std::vector<u8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
@@ -66,12 +53,14 @@ class Runner {
   explicit Runner(const RunOptions& o) : m_opt(o) {}
 
   int Go() {
-    Prepare();
+    m_plan = Plan(m_opt);
     m_session.reset(new sim::Session(m_opt.module));
     sim::Board& board = m_session->board();
     sim::Firmware& fw = m_session->firmware();
     SetUpDevices(board);
-    SetUpFirmware(fw);
+    FirmwareSetUp(fw, m_plan);
+    std::vector<u8>().swap(m_plan.image);  // the firmware holds it now
+    if (!m_plan.image_note.empty()) std::printf("%s\n", m_plan.image_note.c_str());
     if (!m_session->ExchangePointers()) throw std::runtime_error("the module did not answer the pointer exchange");
     m_alg = static_cast<FlashAlg64*>(static_cast<FlashAlg*>(m_session->algorithm()));
     const bool tty = isatty(2);
@@ -82,7 +71,7 @@ class Runner {
     bool ran_any = false;
     try {
       Job("initialize", [&] { return m_alg->Initialize(); }, 0);
-      for (const std::string& job : m_opt.jobs) {
+      for (const std::string& job : m_plan.jobs) {
         m_job = job;
         ran_any = true;
         const int result = RunJob(job);
@@ -106,78 +95,22 @@ class Runner {
   }
 
  private:
-  void Prepare() {
-    CheckJobs(m_opt.jobs);
-    for (const int s : ParseSockets(m_opt.sockets)) m_active.insert(s);
-    if (!m_opt.settings_file.empty())
-      for (const Setting& s : ReadSettingsFile(m_opt.settings_file)) m_settings.push_back(s);
-    for (const std::string& a : m_opt.sets) m_settings.push_back(ParseSetting(a));
-    if (m_opt.scheme >= 0) m_settings.push_back({SCHEME_SETTING, true, u32(m_opt.scheme), ""});
-    for (const std::string& b : m_opt.bad) m_bad.push_back(ParseBadBlocks(b));
-    for (const std::string& f : m_opt.faults) m_faults.push_back(ParseFault(f));
-    if (!m_opt.image_file.empty()) {
-      m_image = ReadFile(m_opt.image_file);
-      if (m_image.empty()) throw UsageError("image file " + m_opt.image_file + " is empty");
-      if (m_image.size() > u64(DEVICE_BLOCKS) * BLOCK_BYTES + u64(OTP_SECTORS) * PAGE_BYTES)
-        throw UsageError("image file " + m_opt.image_file + " is larger than the device");
-    } else {
-      m_image = DefaultImage(DEFAULT_IMAGE_BLOCKS);
-    }
-  }
-
   void SetUpDevices(sim::Board& board) {
     std::string error;
     const bool existing = !m_opt.devices_file.empty() && FileExists(m_opt.devices_file);
     if (existing) {
       if (!sim::LoadDevices(board, m_opt.devices_file, &error))
         throw UsageError("devices file " + m_opt.devices_file + ": " + error);
-      if (!m_bad.empty()) std::fprintf(stderr, "progsim: --bad ignored: the devices already exist in %s\n",
-                                       m_opt.devices_file.c_str());
-    } else {
-      for (const auto& b : m_bad)
-        for (const u32 block : b.second) board.device(SocketIndex(b.first)).MarkFactoryBad(block);
+      if (!m_plan.bad.empty())
+        std::fprintf(stderr, "progsim: --bad ignored: the devices already exist in %s\n", m_opt.devices_file.c_str());
     }
-    for (const Fault& f : m_faults) {
-      sim::NandDevice& d = board.device(SocketIndex(f.socket));
-      switch (f.kind) {
-        case FaultKind::Program: d.FailProgramAt(f.block, f.page); break;
-        case FaultKind::Erase: d.FailEraseAt(f.block); break;
-        case FaultKind::Flip:
-          for (u32 p = f.page < 0 ? 0 : u32(f.page); p < (f.page < 0 ? PAGES_PER_BLOCK : u32(f.page) + 1); ++p)
-            d.FlipBitsOnRead(f.block, p, f.bits);
-          break;
-        case FaultKind::Busy: d.BusyForeverSet(true); break;
-        case FaultKind::Id: {
-          std::vector<u8> id = d.Id();
-          id[1] ^= 0xFF;
-          d.IdSet(id);
-          break;
-        }
-        case FaultKind::Dead: d.DeadSet(true); break;
-      }
-    }
+    DevicesSetUp(board, m_plan, !existing);
   }
 
-  void SetUpFirmware(sim::Firmware& fw) {
-    for (const Setting& s : m_settings) {
-      if (s.numeric)
-        fw.SetValue(s.name, s.value);
-      else
-        fw.SetString(s.name, s.text);
-    }
-    for (int n = 1; n <= SOCKETS; ++n) fw.SocketStateSet(m_active.count(n) ? SOCKET_ENABLE : SOCKET_DISABLE, u32(n));
-    fw.disable_failed_sockets = true;
-    fw.SetImage(m_image);
-    fw.SetJobInfo(18, std::to_string(m_image.size()));
-    bool programs = false;
-    for (const std::string& j : m_opt.jobs) programs |= j == "program" || j == "otp-program";
-    fw.SetJobType(programs ? 1 : 0);
-  }
-
-  u32 ImageBlocks() const { return u32((std::min<u64>(m_image.size(), OTP_IMAGE_OFFSET) + BLOCK_BYTES - 1) / BLOCK_BYTES); }
+  u32 ImageBlocks() const { return m_plan.image_blocks; }
 
   ImagePageInfo BlockWindow() {
-    return m_session->firmware().PageInfo(0, ImageBlocks(), 0, u32(std::min<u64>(m_image.size(), OTP_IMAGE_OFFSET)));
+    return m_session->firmware().PageInfo(0, ImageBlocks(), 0, ImageBlocks() * BLOCK_BYTES);
   }
 
   ImagePageInfo OtpWindow() {
@@ -218,9 +151,9 @@ class Runner {
     info.end_data_p = buffer.data() + bytes - 1;
     const int result = Job(m_job.c_str(), [&] { return m_alg->Read(info); }, DEVOP_READ);
     if (result == ALG_OK) {
-      const std::vector<u8>& img = m_session->firmware().Image();
-      const bool same = image_offset + bytes <= img.size() &&
-                        std::equal(buffer.begin(), buffer.end(), img.begin() + long(image_offset));
+      const sim::Firmware& fw = m_session->firmware();
+      const bool same = image_offset + bytes <= fw.ImageSize() &&
+                        std::equal(buffer.begin(), buffer.end(), fw.ImageData() + image_offset);
       std::printf("read: %llu bytes of %u sectors %s the image\n", static_cast<unsigned long long>(bytes),
                   unsigned(sectors), same ? "equal" : "differ from");
     }
@@ -241,7 +174,7 @@ class Runner {
   int Table(int status) {
     std::map<int, SocketReport> rows;
     for (int n = 1; n <= SOCKETS; ++n) {
-      rows[n].active = m_active.count(n) != 0;
+      rows[n].active = std::find(m_plan.active.begin(), m_plan.active.end(), n) != m_plan.active.end();
       if (m_posted_bad.count(n)) rows[n].bad_blocks = m_posted_bad[n];
     }
     for (const sim::MisCompareCall& c : m_session->firmware().miscompares)
@@ -269,7 +202,7 @@ class Runner {
   }
 
   void SaveDevices(sim::Board& board) {
-    for (const Fault& f : m_faults) board.device(SocketIndex(f.socket)).FaultsClear();  // faults last one run
+    for (const Fault& f : m_plan.faults) board.device(SocketIndex(f.socket)).FaultsClear();  // faults last one run
     const std::string tmp = m_opt.devices_file + ".tmp";
     std::string error;
     if (!sim::SaveDevices(board, tmp, &error) || std::rename(tmp.c_str(), m_opt.devices_file.c_str()) != 0) {
@@ -298,11 +231,7 @@ class Runner {
   }
 
   const RunOptions& m_opt;
-  std::set<int> m_active;
-  std::vector<Setting> m_settings;
-  std::vector<std::pair<int, std::vector<u32>>> m_bad;
-  std::vector<Fault> m_faults;
-  std::vector<u8> m_image;
+  RunPlan m_plan;
   std::unique_ptr<sim::Session> m_session;
   FlashAlg64* m_alg = nullptr;
   std::string m_job;
@@ -310,22 +239,6 @@ class Runner {
 };
 
 }  // namespace
-
-std::vector<u8> DefaultImage(u32 blocks) {
-  std::vector<u8> image(size_t(blocks) * BLOCK_BYTES);
-  u32 x = 0x2545F491;
-  for (size_t i = 0; i < image.size(); ++i) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    image[i] = u8(x >> 24);
-  }
-  // The spare areas are erased, as in an image without ECC: no byte of them reads as a bad-block
-  // mark, wherever a scheme looks for one.
-  for (size_t p = 0; p < image.size() / PAGE_BYTES; ++p)
-    std::fill(image.begin() + long(p * PAGE_BYTES + 2048), image.begin() + long((p + 1) * PAGE_BYTES), u8(0xFF));
-  return image;
-}
 
 int Run(const RunOptions& options) {
   Runner r(options);

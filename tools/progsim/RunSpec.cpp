@@ -1,6 +1,7 @@
 #include "RunSpec.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -8,6 +9,10 @@
 
 namespace progsim {
 namespace {
+
+constexpr const char* SCHEME_SETTING = "Bad block handling type";
+// The blocks and the OTP pages after them.
+constexpr u64 MAX_IMAGE_BYTES = DEVICE_BYTES + u64(OTP_SECTORS) * PAGE_BYTES;
 
 std::vector<std::string> Split(const std::string& text, char sep) {
   std::vector<std::string> out;
@@ -37,6 +42,30 @@ u32 Block(const std::string& text, const std::string& arg) {
   if (!ParseNumber(text, &b) || b >= DEVICE_BLOCKS)
     throw UsageError("block '" + text + "' in '" + arg + "' is not 0 to 4095");
   return b;
+}
+
+// A sign and digits, or 0x and hex digits: what an operator means as a number.
+bool WrittenAsNumber(const std::string& text) {
+  std::string t = text;
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.erase(0, 1);
+  const bool hex = t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
+  if (hex) t.erase(0, 2);
+  if (t.empty()) return false;
+  for (char c : t)
+    if (!(hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c))))
+      return false;
+  return true;
+}
+
+std::vector<u8> ReadImage(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) throw UsageError("cannot read image file " + path);
+  const std::streamoff size = in.tellg();
+  if (size < 0 || u64(size) > MAX_IMAGE_BYTES) throw UsageError("image file " + path + " is larger than the device");
+  std::vector<u8> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw UsageError("cannot read image file " + path);
+  return bytes;
 }
 
 }  // namespace
@@ -69,6 +98,8 @@ Setting ParseSetting(const std::string& assignment) {
   s.text = Trim(assignment.substr(eq + 1));
   if (s.name.empty()) throw UsageError("setting '" + assignment + "' has no name");
   s.numeric = ParseNumber(s.text, &s.value);
+  if (!s.numeric && WrittenAsNumber(s.text))
+    throw UsageError("setting '" + s.name + "': '" + s.text + "' is not a number from 0 to 4294967295");
   return s;
 }
 
@@ -156,6 +187,21 @@ Fault ParseFault(const std::string& arg) {
   return fault;
 }
 
+u32 ParseWorkSpace(const std::string& text, const std::string& where) {
+  u32 bytes = 0;
+  if (!ParseNumber(text, &bytes) || bytes == 0 || bytes > DEVICE_BYTES)
+    throw UsageError(where + ": '" + text + "' is not 1 to " + std::to_string(DEVICE_BYTES) + " bytes");
+  return bytes;
+}
+
+u32 ParseFill(const std::string& text) {
+  if (Trim(text) == "device") return DEVICE_BLOCKS;
+  u32 blocks = 0;
+  if (!ParseNumber(text, &blocks) || blocks == 0 || blocks > DEVICE_BLOCKS)
+    throw UsageError("--fill: '" + text + "' is not 1 to 4096 blocks or 'device'");
+  return blocks;
+}
+
 void CheckJobs(const std::vector<std::string>& jobs) {
   if (jobs.empty()) throw UsageError("no job named");
   for (const std::string& j : jobs)
@@ -164,6 +210,65 @@ void CheckJobs(const std::vector<std::string>& jobs) {
       for (const std::string& n : JOB_NAMES) all += (all.empty() ? "" : ", ") + n;
       throw UsageError("unknown job '" + j + "' (jobs: " + all + ")");
     }
+}
+
+RunPlan Plan(const RunOptions& o) {
+  RunPlan plan;
+  CheckJobs(o.jobs);
+  plan.jobs = o.jobs;
+  plan.active = ParseSockets(o.sockets);
+  std::vector<Setting> given;
+  if (!o.settings_file.empty()) given = ReadSettingsFile(o.settings_file);
+  for (const std::string& a : o.sets) given.push_back(ParseSetting(a));
+  for (const Setting& s : given) {
+    if (s.name == WORKSPACE_SETTING)
+      plan.workspace = ParseWorkSpace(s.text, std::string("setting '") + WORKSPACE_SETTING + "'");
+    else
+      plan.settings.push_back(s);
+  }
+  if (!o.workspace.empty()) plan.workspace = ParseWorkSpace(o.workspace, "--workspace");
+  if (o.scheme >= 0) plan.settings.push_back({SCHEME_SETTING, true, u32(o.scheme), std::to_string(o.scheme)});
+  for (const std::string& b : o.bad) {
+    const auto bb = ParseBadBlocks(b);
+    plan.bad.push_back({bb.first, bb.second, false});
+  }
+  for (const std::string& b : o.bad_page_zero) {
+    const auto bb = ParseBadBlocks(b);
+    plan.bad.push_back({bb.first, bb.second, true});
+  }
+  for (const std::string& f : o.faults) plan.faults.push_back(ParseFault(f));
+  const u32 fill = o.fill.empty() ? 0 : ParseFill(o.fill);
+
+  if (!o.image_file.empty()) {
+    plan.image = ReadImage(o.image_file);
+    if (plan.image.empty()) throw UsageError("image file " + o.image_file + " is empty");
+  } else {
+    plan.image = DefaultImage(DEFAULT_IMAGE_BLOCKS);
+  }
+  // The job windows cover whole blocks: the image's last block is padded with FF, and a fill
+  // takes the windows further. Beyond the blocks come the OTP pages, as the image has them.
+  const u64 size = plan.image.size();
+  plan.image_blocks = std::max(u32((std::min(size, DEVICE_BYTES) + BLOCK_BYTES - 1) / BLOCK_BYTES), fill);
+  if (size < u64(plan.image_blocks) * BLOCK_BYTES)
+    plan.image_note = "image: " + std::to_string(size) + " bytes, padded with FF to " +
+                      std::to_string(plan.image_blocks) + (plan.image_blocks == 1 ? " block" : " blocks");
+  return plan;
+}
+
+std::vector<u8> DefaultImage(u32 blocks) {
+  std::vector<u8> image(size_t(blocks) * BLOCK_BYTES);
+  u32 x = 0x2545F491;
+  for (size_t i = 0; i < image.size(); ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    image[i] = u8(x >> 24);
+  }
+  // The spare areas are erased, as in an image without ECC: no byte of them reads as a bad-block
+  // mark, wherever a scheme looks for one.
+  for (size_t p = 0; p < image.size() / PAGE_BYTES; ++p)
+    std::fill(image.begin() + long(p * PAGE_BYTES + 2048), image.begin() + long((p + 1) * PAGE_BYTES), u8(0xFF));
+  return image;
 }
 
 }  // namespace progsim

@@ -104,20 +104,36 @@ int main(int argc, char** argv) {
   run->add_flag("--debug", run_opts.debug, "show the debug console");
   run->add_option("--scheme", run_opts.scheme, "bad-block scheme: the \"Bad block handling type\" setting")
       ->check(CLI::Range(0, 0xFFFF));
-  run->add_option("--set", run_opts.sets, "a special feature, NAME=VALUE (decimal or 0x hex numbers)")->allow_extra_args(false);
+  run->add_option("--set", run_opts.sets, "a special feature, NAME=VALUE: text, and a number too when it reads "
+                                          "as one (decimal or 0x hex, 0 to 4294967295)")
+      ->allow_extra_args(false);
   run->add_option("--settings", run_opts.settings_file, "a file of NAME=VALUE lines, # comments")
       ->check(CLI::ExistingFile);
-  run->add_option("--image", run_opts.image_file, "the data image (default: a generated image)")
+  run->add_option("--image", run_opts.image_file, "the data image (default: a generated image); one that ends "
+                                                   "inside a block is padded with FF to the block's end")
       ->check(CLI::ExistingFile);
+  run->add_option("--fill", run_opts.fill, "the programmer's buffer reads FF beyond the image up to this many "
+                                           "blocks, or the whole device (4,096): the job windows cover them")
+      ->type_name("BLOCKS|device");
+  run->add_option("--workspace", run_opts.workspace, "the host's work space (default 1,048,576 bytes; also a "
+                                                     "'workspace = BYTES' line in the settings)")
+      ->type_name("BYTES");
   run->add_option("--sockets", run_opts.sockets, "active sockets, e.g. 1,2,3,4");
   run->add_option("--devices", run_opts.devices_file, "file that keeps the devices between runs");
-  run->add_option("--bad", run_opts.bad, "factory bad blocks of new devices, SOCKET:BLOCK[,BLOCK...]")->allow_extra_args(false);
+  run->add_option("--bad", run_opts.bad, "factory bad blocks of new devices, SOCKET:BLOCK[,BLOCK...], marked "
+                                         "00h at the first spare byte of page 0")
+      ->allow_extra_args(false);
+  run->add_option("--bad-page-zero", run_opts.bad_page_zero, "factory bad blocks of new devices, "
+                                                             "SOCKET:BLOCK[,BLOCK...], whose page 0 reads 00h "
+                                                             "throughout")
+      ->allow_extra_args(false);
   run->add_option("--fault", run_opts.faults, "device fault for this run, SOCKET:KIND:BLOCK[:PAGE]; KIND is "
                                               "program, erase, flip, flipN, busy, id or dead")->allow_extra_args(false);
   run->add_option("jobs", run_opts.jobs, "jobs in order: power-up id-check erase blank-check program verify "
                                          "read otp-program otp-verify otp-read otp-blank-check otp-protect "
                                          "power-down")
       ->required();
+  run->footer("Exit status: 0 every socket passed, 1 a socket failed, 2 usage error, 3 fatal error.");
 
   progsim::DumpOptions dump_opts;
   CLI::App* dump = app.add_subcommand("dump", "write a socket's device as raw pages (2,048 + 64 bytes each)");

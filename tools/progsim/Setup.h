@@ -1,0 +1,21 @@
+// The programmer as a run sets it up: the firmware's settings, work space, image and sockets, and
+// the devices' factory bad blocks and faults.
+#ifndef PROGSIM_SETUP_H
+#define PROGSIM_SETUP_H
+
+#include "Board.h"
+#include "Firmware.h"
+#include "RunSpec.h"
+
+namespace progsim {
+
+// Socket number 1..4 as the event log numbers them -> the board's socket index.
+inline int SocketIndex(int socket_number) { return SOCKETS - socket_number; }
+
+void FirmwareSetUp(sim::Firmware& fw, const RunPlan& plan);
+// fresh: the devices are new (not loaded from a devices file), so they take the factory bad blocks.
+void DevicesSetUp(sim::Board& board, const RunPlan& plan, bool fresh);
+
+}  // namespace progsim
+
+#endif
