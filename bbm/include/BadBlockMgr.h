@@ -356,6 +356,10 @@ class BadBlockMgr {
   bool SFValueGetFeature(const char* name, u32* value, u16 line, const char* file);
   // Schemes for large-page parts only: error 553 unless a page has 64 spare words.
   bool LargePageCheck();
+  // The on-chip ECC state a scheme expects for a block (QueryExpOnChipECCState): on for the blocks
+  // from `first` up, off below them.
+  static constexpr int ONCHIP_ECC_ON = 15;
+  static int OnChipEccFrom(u32 block, u32 first) { return block < first ? 0 : ONCHIP_ECC_ON; }
 
   // --- Shared variants of the base behaviours.
   // The base check of BadBlocksReadNotify; without `block0_fails` a bad block 0 neither fails a
