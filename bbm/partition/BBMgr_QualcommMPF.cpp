@@ -13,11 +13,7 @@ BBMgr_QualcommMPF::~BBMgr_QualcommMPF() { dbgprintf("BBMgr_QualcommMPF: dtor\n")
 BBM_SCHEME_CONSTRUCT(BBMgr_QualcommMPF)
 
 void BBMgr_QualcommMPF::Initialize() {
-  BadBlockMgr::Initialize();
-  if (!PartitionsRead(BBPartition::QMP_FORM)) return;
-  SelectionGaps();
-  MapsTake("Not enough memory for the partition block maps");
-  if (!PageSizeCheck()) return;
+  if (!QmpInitialize(BBPartition::QMP_FORM) || !PageSizeCheck()) return;
   QmpMarkListBuild(m_spare_sz_bytes, false, ErrMsgDataWidth);
 }
 

@@ -14,14 +14,18 @@ const PS::Check ORDER_CHECKS[4] = {
     {PS::CHECK_OVERLAP_END},
 };
 
-namespace {
-const PS::Check QMP_END_CHECKS[] = {{PS::CHECK_END_AT_DEVICE, PS::SCOPE_END_GIVEN}};
-}  // namespace
+const PS::Check END_CHECKS[1] = {{PS::CHECK_END_AT_DEVICE, PS::SCOPE_END_GIVEN}};
 
-const PS::Form QMP_FORM = {"QMP Partition ", 1, 16, PS::QMP_FIELDS, QMP_END_CHECKS, ORDER_CHECKS};
+const PS::Form QMP_FORM = {"QMP Partition ", 1, 16, PS::QMP_FIELDS, END_CHECKS, ORDER_CHECKS};
+
+const PS::Form SMP_FORM = {"SMP Partition ", 1,        28, PS::QMP_FIELDS, END_CHECKS, ORDER_CHECKS, PS::UNIT_PAGES,
+                           PS::COUNT_KEY,    "SMP Partition Number"};
+const PS::Form SMP16_FORM = {"SMP Partition ", 1,        16, PS::QMP_FIELDS, END_CHECKS, ORDER_CHECKS, PS::UNIT_PAGES,
+                             PS::COUNT_KEY,    "SMP Partition Number"};
 
 const char* const SHORTAGE_SKT = "Not enough blocks in partition %d on SKT %d \n";
 const char* const SHORTAGE_DUT = "Not enough blocks in partition %d on DUT%d \n";
+const char* const MAPS_FAIL = "Not enough memory for the partition block maps";
 
 }  // namespace BBPartition
 
@@ -37,6 +41,11 @@ constexpr u32 SMALL_PAGE_MARK_WORD = 5;
 constexpr u32 SMALL_PAGE_BYTES = 512;
 
 constexpr u32 SIGNED_LIMIT = 0x80000000u;
+
+const BadBlockMgr::SpecialBBMarkCode MARKS_0_5_X8[] = {
+    {0, BadBlockMgr::BBMARK_LOW}, {5, BadBlockMgr::BBMARK_LOW}, {6, BadBlockMgr::BBMARK_END}};
+const BadBlockMgr::SpecialBBMarkCode MARKS_0_5_X16[] = {
+    {0, BadBlockMgr::BBMARK_WORD}, {5, BadBlockMgr::BBMARK_WORD}, {6, BadBlockMgr::BBMARK_END}};
 
 }  // namespace
 
@@ -65,6 +74,15 @@ bool BBPartitionScheme<Base>::PartitionsRead(const PS::Form& form) {
 template <class Base>
 bool BBPartitionScheme<Base>::PartitionsReadCount(const PS::Form& form, u32 count) {
   return BBM_PARTITIONS_READ_COUNT(m_parts, form, count);
+}
+
+template <class Base>
+bool BBPartitionScheme<Base>::QmpInitialize(const PS::Form& form) {
+  BadBlockMgr::Initialize();
+  if (!PartitionsRead(form)) return false;
+  SelectionGaps();
+  MapsTake(BBPartition::MAPS_FAIL);
+  return true;
 }
 
 template <class Base>
@@ -180,6 +198,11 @@ void BBPartitionScheme<Base>::QmpMarkListBuild(u32 entries, bool small_page_only
   if (small) set(SMALL_PAGE_MARK_WORD);
   if (valid) set(offset);
   m_bb_mark_list_p = list;
+}
+
+template <class Base>
+BadBlockMgr::SpecialBBMarkLayout BBPartitionScheme<Base>::MarksAt0And5(u32 entries, bool required) {
+  return {entries, MARKS_0_5_X8, 3, MARKS_0_5_X16, 3, BadBlockMgr::ErrMsgDataWidth, required};
 }
 
 template <class Base>

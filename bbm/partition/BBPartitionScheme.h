@@ -38,6 +38,8 @@ namespace BBPartition {
 
 using PS = PartitionSettings;
 
+// An End given (not 0xFFFFFFFF) at or past the device's end, refused as the slot is read.
+extern const PS::Check END_CHECKS[1];
 // Error 553 for each invariant the mapping relies on, in this order, over the slots in use: a slot
 // in use after an unused one, End below Start, Length above the partition's size, a Start not
 // above the End of the slot in use before it.
@@ -45,11 +47,17 @@ extern const PS::Check ORDER_CHECKS[4];
 // "QMP Partition 1 Start" .. "QMP Partition 16 Length" in blocks, read slot by slot (Start, End,
 // Length); an End given (not 0xFFFFFFFF) at or past the device's end is refused as it is read.
 extern const PS::Form QMP_FORM;
+// "SMP Partition Number", then "SMP Partition 1 Start" .. in pages (Start and End rounded down to
+// their block, Length up to whole blocks), at most 28 slots or 16; the End check as QMP_FORM's.
+extern const PS::Form SMP_FORM;
+extern const PS::Form SMP16_FORM;
 
 // The event-log line of a socket short of good blocks in a partition: the partition's index from
 // 0, then the socket number (4 down to 1).
 extern const char* const SHORTAGE_SKT;
 extern const char* const SHORTAGE_DUT;
+// Error 553 when the host has no memory for the block maps.
+extern const char* const MAPS_FAIL;
 
 }  // namespace BBPartition
 
@@ -84,6 +92,9 @@ class BBPartitionScheme : public Base {
   bool PartitionsRead(const PS::Form& form);
   // As PartitionsRead with a slot count the scheme read itself (BBM_PARTITION_COUNT_GET).
   bool PartitionsReadCount(const PS::Form& form, u32 count);
+  // The QMP steps: the base Initialize, the table of `form`, the selection of style (a) and the
+  // maps (BBPartition::MAPS_FAIL); false after an error.
+  bool QmpInitialize(const PS::Form& form);
 
   // The four styles of program selection, on list 1 (program, verify, read, blank check). Each
   // names blocks of the device only; nothing else of the firmware's selection changes.
@@ -118,6 +129,9 @@ class BBPartitionScheme : public Base {
   // page bus only word 5 carries the factory mark. `width_error`: the scheme's text for a bus of
   // neither 8 nor 16 bits.
   void QmpMarkListBuild(u32 entries, bool small_page_only5, const char* width_error);
+  // A fixed list of `entries` codes: the factory mark at spare words 0 and 5 (the low byte on an
+  // 8-bit bus, the whole word on a 16-bit bus), the end code at word 6; for SpecialBBMarkListBuild.
+  static BadBlockMgr::SpecialBBMarkLayout MarksAt0And5(u32 entries, bool required);
   // The list from (word, code) pairs, built once, the end entry last; every word is checked against
   // the end entry first (naming `setting`).
   void MarkListFromWords(u32 entries, const BadBlockMgr::SpecialBBMarkCode* codes, u32 count, const char* setting);

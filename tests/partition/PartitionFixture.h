@@ -32,8 +32,56 @@ inline std::ostream& operator<<(std::ostream& os, const SelRun& r) {
   return os << (r.selected ? "+" : "-") << r.first << ".." << r.last;
 }
 
+// The key families of the partition tables.
+enum TableKind {
+  TABLE_QMP,   // "QMP Partition 1 Start" .. 16, blocks
+  TABLE_IMP,   // "IMP Partition 1 Start" .. 16, blocks
+  TABLE_SMP,   // "SMP Partition Number", "SMP Partition 1 Start" .., pages
+  TABLE_V21,   // "QMP Max Partitions", "QMP Data Offset" 0, "QMP Partition 0 Start" .., blocks
+  TABLE_MBBS,  // "ALG_MBBS: Partition 0 Start|Length|Size", blocks
+};
+
 class PartitionTest : public SchemeTest {
  protected:
+  static constexpr u32 PAGES_PER_BLOCK = 64;
+
+  // The table in the keys of `kind`, from rows in blocks (SMP: Start and End in pages of the
+  // first and last block, Length in pages; MBBS: Size = End - Start + 1).
+  void TablesFor(TableKind kind, const std::vector<Slot>& rows) {
+    switch (kind) {
+      case TABLE_QMP: TableSet(rows); break;
+      case TABLE_IMP: TableSet(rows, "IMP Partition "); break;
+      case TABLE_SMP: {
+        std::vector<Slot> pages;
+        for (const Slot& r : rows)
+          pages.push_back({r.start * PAGES_PER_BLOCK, r.end * PAGES_PER_BLOCK + PAGES_PER_BLOCK - 1,
+                           r.length * PAGES_PER_BLOCK});
+        fw.SetValue("SMP Partition Number", u32(rows.size()));
+        TableSet(pages, "SMP Partition ", 1, u32(rows.size()));
+        break;
+      }
+      case TABLE_V21:
+        fw.SetValue("QMP Max Partitions", u32(rows.size()));
+        fw.SetValue("QMP Data Offset", 0);
+        TableSet(rows, "QMP Partition ", 0, u32(rows.size()));
+        break;
+      case TABLE_MBBS:
+        // A slot is in use only with all three keys: an unused row writes none, and the keys of
+        // earlier tables go first.
+        for (u32 i = 0; i < 16; ++i)
+          for (const char* field : {"Start", "Length", "Size"})
+            fw.ClearSetting("ALG_MBBS: Partition " + std::to_string(i) + " " + field);
+        for (u32 i = 0; i < rows.size(); ++i) {
+          if (rows[i].start == UNUSED) continue;
+          const std::string key = "ALG_MBBS: Partition " + std::to_string(i) + " ";
+          fw.SetValue(key + "Start", rows[i].start);
+          fw.SetValue(key + "Length", rows[i].length);
+          fw.SetValue(key + "Size", rows[i].end - rows[i].start + 1);
+        }
+        break;
+    }
+  }
+
   // "<prefix><first + i> Start|End|Length" for the rows, then the remaining slots up to `slots`
   // written unused (all three 0xFFFFFFFF).
   void TableSet(const std::vector<Slot>& rows, const std::string& prefix = "QMP Partition ", u32 first = 1,
