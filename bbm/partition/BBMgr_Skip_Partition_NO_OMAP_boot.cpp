@@ -13,5 +13,15 @@ void BBMgr_SkipMPF_No_OMAP::Initialize() {
   MapsTake(BBPartition::MAPS_FAIL);
 }
 
+bool BBMgr_SkipMPF_No_OMAP::PartitionMap(u32 s, u32 n) {
+  if (n != 0) return BBPartitionScheme::PartitionMap(s, n);
+  // Partition 0's reserve is programmed too: its image part is the whole partition.
+  Partition whole = m_parts[0];
+  whole.length = whole.size;
+  SkipRule rule;
+  rule.start = whole.start;
+  return PartitionSkipMap(s, n, whole, rule, whole.start, whole.start);
+}
+
 BBM_REGISTER_SCHEME(BBMgr_SkipMPF_No_OMAP::Construct, 149, "Skip with Partition style",
                     "bbm/partition/BBMgr_Skip_Partition_NO_OMAP_boot.cpp")

@@ -221,4 +221,17 @@ TEST_F(Smp, NoBootCopiesKeepPartition0sReserveSelected) {
   for (u32 s = 0; s < 4; ++s) EXPECT_EQ(data[s], nullptr) << "a block outside the partitions is written nowhere";
 }
 
+// Every block of 149's partition 0 carries image data: a bad block there would push its last
+// logical block onto partition 1's first; the socket is short instead.
+TEST_F(Smp, NoBootCopiesNeedEveryBlockOfPartition0) {
+  TablesFor(TABLE_SMP, {{0, 9, 8}, {10, 19, 8}});
+  Start(149);
+  BadLists bad;
+  bad[1] = {4};
+  ASSERT_EQ(PowerUp(bad), 0);
+  EXPECT_EQ(CheckLog(), (std::vector<std::string>{"Not enough blocks in partition 0 on DUT3 \n"}));
+  ASSERT_EQ(fw.miscompares.size(), 1u);
+  EXPECT_EQ(fw.miscompares[0].mask, 0x2);
+}
+
 }  // namespace
