@@ -72,9 +72,10 @@ void BBMgr_ReadBack::SettingsRead() {
   if (m_flashapi_p->SFValueGet(MOVE, &value)) m_move_blocks = value != 0;
   if (m_flashapi_p->SFValueGet(FROM, &value)) m_read_from = value < (m_move_blocks ? m_dev_blocks : default_total) ? value : 0;
   // Sums in 64 bits, so that a large total does not wrap into range. A start block given without
-  // a total, when moving, reads the rest of the device: the default total would run past its end.
+  // a total reads from there to the end (as a total of 0 does): the default total counted from
+  // the start would run past the device's end when moving, and past the image's otherwise.
   const bool total_given = m_flashapi_p->SFValueGet(TOTAL, &value);
-  if (!total_given && !(m_move_blocks && m_read_from != 0)) return;
+  if (!total_given && m_read_from == 0) return;
   if (!total_given) value = 0;
   if (m_move_blocks) {
     const bool fits = value != 0 && value <= m_img_blocks && u64(value) + m_read_from <= m_dev_blocks;

@@ -71,8 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         WindowRow{"MovingStartPastTheDevice", {{"Move Read Blocks", 1}, {"Read Chip Blocks From", 4096}}, 0, 4096, 4096},
         WindowRow{"MovingTotalZero", {{"Move Read Blocks", 1}, {"Read Chip Blocks From", 100}, {"Total Read Blocks", 0}}, 100, 3996, 3996},
         WindowRow{"MovingTotalPastTheDevice", {{"Move Read Blocks", 1}, {"Read Chip Blocks From", 100}, {"Total Read Blocks", 4000}}, 100, 3996, 3996},
-        // A start without a total, when moving, reads the rest of the device rather than the
-        // default total of 4,096 blocks, which would end at chip block 4,195.
+        // A start without a total reads to the end rather than the default total of 4,096 blocks
+        // from there, which would end at chip block 4,195.
+        WindowRow{"NotMovingStartWithoutTotal", {{"Read Chip Blocks From", 100}}, 100, 3996, 4096},
         WindowRow{"MovingStartWithoutTotal", {{"Move Read Blocks", 1}, {"Read Chip Blocks From", 100}}, 100, 3996, 3996}),
     [](const ::testing::TestParamInfo<WindowRow>& info) { return std::string(info.param.case_name); });
 
