@@ -56,7 +56,7 @@ void BBMgr_Skip_BBT::PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** da
     const u32 entries = m_BadBlkCnt[s] < m_map_cnt ? m_map_cnt - m_BadBlkCnt[s] : 0;
     const u32* map = m_bbt_map.MapGet(s);
     for (u64 l = first; l < first + per_page && l < entries; ++l) {
-      u8* at = buffer + (l - first) * ENTRY_BYTES;
+      u8* at = buffer + size_t(l - first) * ENTRY_BYTES;
       at[0] = u8(map[l] >> 8);
       at[1] = u8(map[l]);
     }
