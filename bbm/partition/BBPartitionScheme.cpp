@@ -89,12 +89,11 @@ template <class Base>
 void BBPartitionScheme<Base>::SelectionRangeSet(u64 first, u64 end, bool selected, bool downward) {
   const u64 last = end < this->m_dev_blocks ? end : this->m_dev_blocks;
   if (first >= last) return;
-  FlashProgAPI* api = this->m_flashapi_p;
-  if (downward) {
-    for (u64 b = last; b > first; --b) api->SectorSelSet(1, u32(b - 1), selected);
-  } else {
-    for (u64 b = first; b < last; ++b) api->SectorSelSet(1, u32(b), selected);
+  if (!downward) {
+    this->SectorSelRangeSet(1, u32(first), u32(last), selected);
+    return;
   }
+  for (u64 b = last; b > first; --b) this->m_flashapi_p->SectorSelSet(1, u32(b - 1), selected);
 }
 
 template <class Base>
