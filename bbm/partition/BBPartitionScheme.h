@@ -153,6 +153,8 @@ class BBPartitionScheme : public Base {
   // the event-log line and the socket's failure. `failed` tells whether it was reported; false
   // when the firmware ended the job.
   bool ShortageCheck(u32 s, u32 n, const Partition& p, u32 bad, bool& failed);
+  // The shortage line of slot n for socket s, then the socket's failure (op 6, address 0, value
+  // 1); false when the firmware ended the job.
   bool ShortageReport(u32 s, u32 n);
   // Error 32 for a partition the mapping cannot walk: End at or past the device, Start negative.
   bool PartitionAssert(const Partition& p);
@@ -161,8 +163,8 @@ class BBPartitionScheme : public Base {
   void EntriesSkipSet(u32 s, u32 first, u32 count, s64 phys_first, const SkipRule& rule);
   // A socket whose image part (Length blocks from `image_first`) reaches past End lands on the
   // blocks of another partition, or of none: it is short as well, whatever the count said (pairs
-  // lost whole, a walk that starts below the partition). Reported once; false when the firmware
-  // ended the job.
+  // lost whole, a walk that starts below the partition). Nothing when `failed` (the count already
+  // reported it); false when the firmware ended the job.
   bool ImagePartCheck(u32 s, u32 n, const Partition& p, u32 image_first, bool failed);
 
   // --- Page data.
