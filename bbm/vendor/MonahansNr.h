@@ -59,7 +59,7 @@ class MonahansNr : public BadBlockMgr {
   u8 m_CountDown;           // replacements counted down from R - 1, else up from S
 
  protected:
-  // The scheme's code in the spare area of socket s's assembled table page (only with m_UpdateEcc).
+  // The scheme's code in the spare area of an assembled table page (only with m_UpdateEcc).
   virtual void SpareCodesSet(u8* page) = 0;
 
   // --- The spare codes the family shares.
