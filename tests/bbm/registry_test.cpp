@@ -34,6 +34,7 @@ const SchemeRow REGISTERED[] = {
     {94, "Skip with Required Good Blocks", "bbm/BBMgr_Skip_RGB.cpp"},
     {98, "Skip Bad Blocks for MLC", "bbm/BBMgr_Skip_MLC.cpp"},
     {107, "Skip Bad Blocks within PrivateArea", "bbm/BBMgr_Skip_PrivateArea.cpp"},
+    {99, "MTK File Trans format", "bbm/vendor/BBMgr_MTK.cpp"},
     {23, "Meridane Navigation Skip", "bbm/BBMgr_Meridane_Nav_Skip.cpp"},
     {138, "Skip bad blocks MLC2", "bbm/BBMgr_Skip_MLC2.cpp"},
     {176, "Skip bad blocks MLC4", "bbm/BBMgr_Skip_MLC4.cpp"},

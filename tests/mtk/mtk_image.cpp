@@ -1,0 +1,69 @@
+// Images for the MediaTek road tests, written as the targets' build tools lay them out, with the
+// layouts of the settings files in tests/tools/mtk:
+//   mtk_image ftl FILE   code blocks 0..15, FS blocks 20..27 in one region, its header block 28
+//                        and the remap table in block 29 (schemes 99 and 157)
+// Every page holds a pattern of its block and page; spare bytes 0 and 1 stay FF.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned PAGES = 64;
+constexpr unsigned MAIN = 2048;
+constexpr unsigned PAGE = 2112;
+constexpr unsigned BLOCK = PAGE * PAGES;
+
+class Image {
+ public:
+  explicit Image(unsigned blocks) : m_bytes(size_t(blocks) * BLOCK, 0xFF) {
+    for (unsigned b = 0; b < blocks; ++b)
+      for (unsigned p = 0; p < PAGES; ++p) {
+        unsigned char* page = Page(b, p);
+        for (unsigned i = 0; i < MAIN; ++i) page[i] = (unsigned char)(b * 7 + p * 3 + i);
+        for (unsigned i = 2; i < PAGE - MAIN; ++i) page[MAIN + i] = (unsigned char)(b + i);
+      }
+  }
+  unsigned char* Page(unsigned block, unsigned page) { return &m_bytes[size_t(block) * BLOCK + size_t(page) * PAGE]; }
+  void Le32(size_t offset, unsigned v) {
+    for (unsigned i = 0; i < 4; ++i) m_bytes[offset + i] = (unsigned char)(v >> (8 * i));
+  }
+  void Erase(unsigned block) { std::memset(Page(block, 0), 0xFF, BLOCK); }
+  bool Write(const char* path) const {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(m_bytes.data(), 1, m_bytes.size(), f) == m_bytes.size();
+    return std::fclose(f) == 0 && ok;
+  }
+
+ private:
+  std::vector<unsigned char> m_bytes;
+};
+
+// Code 0..15, FS at 20 with L = 8 logical blocks in R = 1 region: the header at 28, the remap
+// table (values 0..7) at 29.
+bool Ftl(const char* path) {
+  Image image(30);
+  image.Erase(29);
+  for (unsigned l = 0; l < 8; ++l) image.Le32(size_t(29) * BLOCK + 4 * l, l);
+  return image.Write(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: mtk_image ftl FILE\n");
+    return 2;
+  }
+  const std::string kind = argv[1];
+  bool ok = false;
+  if (kind == "ftl") ok = Ftl(argv[2]);
+  else {
+    std::fprintf(stderr, "mtk_image: unknown image '%s'\n", argv[1]);
+    return 2;
+  }
+  if (!ok) std::fprintf(stderr, "mtk_image: cannot write %s\n", argv[2]);
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,24 @@
+# The MediaTek schemes on the road: their jobs through progsim on four sockets with factory bad
+# blocks, on images that tests/mtk/mtk_image.cpp lays out as the targets' tools do, with the
+# settings in mtk/.
+add_executable(mtk_image ${CMAKE_SOURCE_DIR}/tests/mtk/mtk_image.cpp)
+set(mtk_dir ${CMAKE_CURRENT_BINARY_DIR}/mtk)
+set(mtk_settings ${CMAKE_CURRENT_SOURCE_DIR}/mtk)
+file(MAKE_DIRECTORY ${mtk_dir})
+set(mtk_pass "program: done.*verify: done.*Skt1 +pass.*Skt2 +pass.*Skt3 +pass.*Skt4 +pass")
+set(mtk_jobs power-up erase blank-check program verify power-down)
+
+add_test(NAME mtk_images COMMAND ${CMAKE_COMMAND} -E chdir ${mtk_dir} $<TARGET_FILE:mtk_image> ftl ftl.img)
+set_tests_properties(mtk_images PROPERTIES FIXTURES_SETUP mtk_images)
+
+function(mtk_road name exit match)
+  progsim_case(${name} ${exit} "${match}" ${ARGN})
+  set_tests_properties(progsim_${name} PROPERTIES FIXTURES_REQUIRED mtk_images)
+endfunction()
+
+mtk_road(road_99 0 "${mtk_pass}"
+         ARGS run --scheme 99 --image ${mtk_dir}/ftl.img --settings ${mtk_settings}/99.settings --bad 1:3,21 --bad 3:12
+              ${mtk_jobs})
+mtk_road(road_99_fault 1 "Skt2 +FAIL.*Skt3 +pass"
+         ARGS run --scheme 99 --image ${mtk_dir}/ftl.img --settings ${mtk_settings}/99.settings --bad 1:3,21
+              --fault 2:program:0 ${mtk_jobs})
