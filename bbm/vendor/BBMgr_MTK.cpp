@@ -97,14 +97,20 @@ int BBMgr_MTK::BadBlocksReadNotify() {
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     m_map.UnmappedFill(s);
     if (failed & (1u << s)) continue;
-    CodeAreaMap(s, result);
+    if (!CodeAreaMap(s, result)) {
+      m_map.UnmappedFill(s);
+      continue;
+    }
     if (m_has_fs && CodeEndCheck(s, m_fs_start, result))
       RegionsMap(s, m_style.debug ? LINES_FTL : LINES_NONE, result);
   }
   return result;
 }
 
-void BBMgr_MTK::CodeAreaMap(u32 s, int&) { CodeSkip(s, 0, m_fs_start, 0); }
+bool BBMgr_MTK::CodeAreaMap(u32 s, int&) {
+  CodeSkip(s, 0, m_fs_start, 0);
+  return true;
+}
 
 u32 BBMgr_MTK::TablePartitionAt(u32 block) const {
   for (u32 k = 0; k < m_Codepart_num; ++k)
@@ -144,6 +150,10 @@ bool BBMgr_MTK::CodePageBuild(u32 block, u32 page, u32 s, u8* buf) {
     SpareSet(buf, SpareLayout(), LargePage(), false, 0);
     return true;
   }
+  return TablePageBuild(block, page, s, buf);
+}
+
+bool BBMgr_MTK::TablePageBuild(u32 block, u32 page, u32 s, u8* buf) {
   const u32 k = TablePartitionAt(block);
   if (k == NO_FIELD || !BlockTablePatch(s, buf, k, page)) return false;
   SpareSet(buf, SpareLayout(), LargePage(), false, 0);

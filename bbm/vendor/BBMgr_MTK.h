@@ -49,8 +49,8 @@ class BBMgr_MTK : public MtkFdmScheme {
   // The member's own settings after the partition keys, and its selections before the update.
   virtual void SettingsRead() {}
   virtual void SelectionsMake() {}
-  // Socket s's code area.
-  virtual void CodeAreaMap(u32 s, int& result);
+  // Socket s's code area; false when the socket failed.
+  virtual bool CodeAreaMap(u32 s, int& result);
   // Builds page `page` of code block `block` into `buf` (a copy of the image page) for socket s;
   // false when the page is the image's.
   virtual bool CodePageBuild(u32 block, u32 page, u32 s, u8* buf);
@@ -60,6 +60,8 @@ class BBMgr_MTK : public MtkFdmScheme {
   // The map page's ten entries for partitions first .. first + 9 and its count.
   void MapPageWrite(u32 s, u8* buf, u32 first, u32 count);
   bool BlockTablePatch(u32 s, u8* buf, u32 k, u32 page);
+  // The block table page of the partition starting at `block`, if any.
+  bool TablePageBuild(u32 block, u32 page, u32 s, u8* buf);
   u32 Phys(u32 s, u32 logical) const { return m_map.EntryGet(s, logical); }
 
   const Style& m_style;

@@ -41,6 +41,7 @@ const SchemeRow REGISTERED[] = {
     {186, "Skip bad blocks MLC5", "bbm/BBMgr_Skip_MLC5.cpp"},
     {150, "Orvell Navigation large blocks", "bbm/BBMgr_Orvell_Nav_Skip.cpp"},
     {139, "Skip bad blocks MLC3", "bbm/BBMgr_Skip_MLC3.cpp"},
+    {157, "MTK NAND FDM 4.5", "bbm/vendor/BBMgr_MTK_FDM45.cpp"},
     {146, "EMP File System for SDKR2A", "bbm/BBMgr_EMP_SDKR2A.cpp"},
     {181, "Skip with Atmel BBM Largepage", "bbm/BBMgr_Skip_Atmel.cpp"},
     {192, "Skip With Monahans ECC", "bbm/BBMgr_Skip_Monahans_ECC.cpp"},

@@ -264,4 +264,150 @@ TEST_F(FtlTest, ObjectFitsTheScratchMemoryAndPrintsItsName) {
   EXPECT_EQ(console.Text(), "BBMgr_MTK: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
 }
 
+
+
+// --- Scheme 157.
+
+namespace fdm45 {
+
+class Fdm45Test : public FtlTest {
+ protected:
+  // Boot 0..1; partition 2 (FOTA pages) at 2..3; index 2 at 4..7 with an 8-block extent and a
+  // table; index 3 at 12..15 tagged RESB; the FS at 30 with 4 blocks, its remap table at 35.
+  void Fota(u32 feature = 0, u32 version = 0) {
+    Parts({{0, 2, 1, 0, 0}, {2, 2, 1, 0, 0}, {4, 4, 1, 1, 8}, {12, 4, 1, 2, 0}, {30, 256, 0, 0, 4}}, true);
+    fw.SetValue("Version", version);
+    fw.SetValue("Feature set", feature);
+    ImageBlocks(36);
+    for (u32 l = 0; l < 4; ++l) Le32(35 * B + 4 * l, l);
+    Le32(2 * B + P, 0x11223344);  // bytes 0..3 of the list page
+  }
+};
+
+TEST_F(Fdm45Test, ClassicLayoutWritesWhatScheme99WritesWithAFourByteCountAndResb) {
+  std::vector<std::vector<u8>> pages99;
+  const std::pair<u32, u32> pages[] = {{0, 0}, {4, 0}, {4, PPB - 1}, {7, 0}, {F + L, 0}, {F + L + 1, 0}};
+  BadLists bad;
+  bad[1] = {2, 121};
+  Parts({{0, 4, 1, 0, 0}, {4, 3, 1, 1, 0}, {7, 100, 1, 2, 0}, {F, R * 256, 0, L, 0}});
+  Layout();
+  Parts({{0, 4, 1, 0, 0}, {4, 3, 1, 1, 0}, {7, 100, 1, 2, 0}, {F, R * 256, 0, L, 0}});
+  Start(99);
+  ASSERT_EQ(PowerUp(bad), 0);
+  for (const auto& bp : pages) pages99.push_back(Page(bp.first, bp.second).Bytes(1));
+  Destroy();
+
+  Parts({{0, 4, 1, 0, 0}, {4, 3, 1, 1, 0}, {7, 100, 1, 2, 0}, {F, R * 256, 0, 0, L}}, true);
+  fw.SetValue("Version", 0);
+  fw.SetValue("Feature set", 1);
+  Start(157);
+  ASSERT_EQ(PowerUp(bad), 0);
+  for (u32 i = 0; i < sizeof pages / sizeof pages[0]; ++i) {
+    std::vector<u8> want = pages99[i];
+    u32 bytes = P;
+    if (pages[i].first == 4 && pages[i].second == PPB - 1) {
+      want[162] = want[163] = 0;  // the count as a u32
+      std::memcpy(&want[16 + 12], "RESB", 4);
+      bytes = M;  // and the spare's codes of the changed sector
+    }
+    if (pages[i].first == 7) continue;  // partition 3's table: its flag is 2 now
+    EXPECT_EQ(Page(pages[i].first, pages[i].second).Bytes(1, bytes), std::vector<u8>(want.begin(), want.begin() + bytes))
+        << pages[i].first << "/" << pages[i].second;
+  }
+  EXPECT_FALSE(Built(Page(7, 0), 1, 7, 0)) << "MRFlag 2: no block table";
+}
+
+TEST_F(Fdm45Test, FotaPlacesPartitionsByTheirExtentsAndTakesTheGapsOut) {
+  Fota();
+  Start(157);
+  BadLists bad;
+  bad[1] = {5};
+  bad[2] = {12};
+  bad[3] = {5, 6, 7, 8, 9};  // partition 2's blocks spread over 4..12: beyond its 8 blocks
+  ASSERT_EQ(PowerUp(bad), 0);
+  EXPECT_EQ(FailedMasks(), std::vector<u8>{0x8});
+  EXPECT_EQ(CheckLog(), std::vector<std::string>{"Partition 2 exceeds its 8 blocks on DUT1 \n"});
+  struct Row {
+    u32 logical;
+    Phys phys;
+  } rows[] = {{3, {3, 3, 3, NONE}},   {4, {4, 4, 4, NONE}},    {7, {7, 8, 7, NONE}},
+              {12, {12, 12, 13, NONE}}, {15, {15, 15, 16, NONE}}, {8, {NONE, NONE, NONE, NONE}},
+              {30, {31, 31, 31, NONE}}};
+  for (const Row& row : rows) EXPECT_EQ(Translate(row.logical), row.phys) << "logical " << row.logical;
+  for (u32 b : {4u, 7u, 12u, 15u, 30u}) EXPECT_TRUE(Selected(b)) << b;
+  for (u32 b : {8u, 11u, 16u, 29u}) EXPECT_FALSE(Selected(b)) << b;
+}
+
+TEST_F(Fdm45Test, FotaHeaderListAndMapPages) {
+  Fota();
+  Start(157);
+  ASSERT_EQ(PowerUp(BadLists()), 0);
+  const std::vector<u8> header = Page(2, 0).Bytes(0);
+  EXPECT_EQ(std::string(header.begin(), header.begin() + 31), "MTK_FOTA_SUPER_BLOCK_HEADER_V01");
+  EXPECT_EQ(header[31], ImgPage(2, 0)[31]);
+  EXPECT_EQ(std::vector<u8>(header.begin() + M, header.end()), std::vector<u8>(ImgPage(2, 0) + M, ImgPage(2, 0) + P))
+      << "the image's spare";
+
+  const std::vector<u8> list = Page(2, 1).Bytes(0);
+  const u32 want[] = {0x11223344, 2, 4, 7, 11, 12, 15, 15};
+  for (u32 i = 0; i < 8; ++i) EXPECT_EQ(Le32At(&list[4 * i]), want[i]) << "word " << i;
+  for (u32 i = 32; i < 128; ++i) ASSERT_EQ(list[i], 0) << i;
+  for (u32 i = 128; i < 144; ++i) ASSERT_EQ(list[i], 0xFF) << i;
+  EXPECT_EQ(Le32At(&list[268]), u32(0x11223344u + 2 + 4 + 7 + 11 + 12 + 15 + 15 - 4));
+
+  const std::vector<u8> map = Page(2, 2).Bytes(0);
+  EXPECT_EQ(Le32At(&map[8]), 4u);
+  EXPECT_EQ(std::string(map.begin() + 12, map.begin() + 16), "ENFB");
+  EXPECT_EQ(Le32At(&map[16 + 8]), 12u);
+  EXPECT_EQ(std::string(map.begin() + 16 + 12, map.begin() + 16 + 16), "RESB");
+  EXPECT_EQ(Le32At(&map[32 + 8]), 0u);
+  EXPECT_EQ(Le32At(&map[160]), 2u);
+  EXPECT_FALSE(Built(Page(2, PPB - 1), 0, 2, PPB - 1)) << "no map page at the block's end";
+  EXPECT_EQ(Le32At(&Page(4, 0).Bytes(0)[0]), 5u) << "index 2's block table";
+}
+
+TEST_F(Fdm45Test, Version2SpareOnHeaderAndNormalPages) {
+  Fota(0, 2);
+  Start(157);
+  ASSERT_EQ(PowerUp(BadLists()), 0);
+  const std::vector<u8> header = Page(34, 0).Bytes(0);  // the region header
+  EXPECT_EQ(Le32At(&header[64]), 12u);
+  EXPECT_EQ(Le32At(&header[M + 4]), 0xFFFFFFFFu) << "no value in the spare";
+  u8 half[3], spare8[2];
+  make_ecc_256_ECC2(half, header.data());
+  EXPECT_EQ(std::vector<u8>(&header[M + 8], &header[M + 11]), std::vector<u8>(half, half + 3));
+  make_ecc_8_ECC2(spare8, &header[M + 16]);
+  EXPECT_EQ(std::vector<u8>(&header[M + 30], &header[M + 32]), std::vector<u8>(spare8, spare8 + 2));
+  EXPECT_EQ(header[M + 40], 0xFF) << "sectors 2 and 3 keep the image's";
+  const std::vector<u8> list = Page(2, 1).Bytes(0);
+  make_ecc_256_ECC2(half, list.data() + 512 * 3 + 256);
+  EXPECT_EQ(std::vector<u8>(&list[M + 56 + 3], &list[M + 56 + 6]), std::vector<u8>(half, half + 3));
+  EXPECT_EQ(list[M + 62], ImgPage(2, 1)[M + 62]) << "no sum";
+}
+
+TEST_F(Fdm45Test, FotaWithTheFsAtIndex2MapsTheCodeBySkipAndStillWritesTheFotaPages) {
+  Parts({{0, 2, 1, 0, 0}, {2, 2, 1, 0, 0}, {30, 256, 0, 0, 4}}, true);
+  fw.SetValue("Version", 0);
+  fw.SetValue("Feature set", 0);
+  ImageBlocks(36);
+  for (u32 l = 0; l < 4; ++l) Le32(35 * B + 4 * l, l);
+  Start(157);
+  BadLists bad;
+  bad[0] = {1};
+  ASSERT_EQ(PowerUp(bad), 0);
+  EXPECT_EQ(Translate(3)[0], 4u);
+  EXPECT_EQ(Le32At(&Page(2, 1).Bytes(0)[4]), 0u) << "no partition listed";
+  EXPECT_EQ(std::string(Page(2, 0).data[0], Page(2, 0).data[0] + 3), "MTK");
+}
+
+TEST_F(Fdm45Test, VersionAndFeatureSetAreRequired) {
+  Fota();
+  fw.ClearSetting("Feature set");
+  EXPECT_EQ(ErrorOf([&] { Start(157); }).message, "Missing parameter: Feature set");
+  console.Clear();
+  Destroy();
+  EXPECT_EQ(console.Text(), "BBMgr_MTK_FDM45: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
+}
+
+}  // namespace fdm45
 }  // namespace

@@ -22,3 +22,8 @@ mtk_road(road_99 0 "${mtk_pass}"
 mtk_road(road_99_fault 1 "Skt2 +FAIL.*Skt3 +pass"
          ARGS run --scheme 99 --image ${mtk_dir}/ftl.img --settings ${mtk_settings}/99.settings --bad 1:3,21
               --fault 2:program:0 ${mtk_jobs})
+foreach(layout classic fota)
+  mtk_road(road_157_${layout} 0 "${mtk_pass}"
+           ARGS run --scheme 157 --image ${mtk_dir}/ftl.img --settings ${mtk_settings}/157-${layout}.settings
+                --bad 1:3,21 --bad 2:9 --bad 3:12 ${mtk_jobs})
+endforeach()
