@@ -97,12 +97,10 @@ int BBMgr_MTK::BadBlocksReadNotify() {
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     m_map.UnmappedFill(s);
     if (failed & (1u << s)) continue;
-    if (!CodeAreaMap(s, result)) {
-      m_map.UnmappedFill(s);
-      continue;
-    }
-    if (m_has_fs && CodeEndCheck(s, m_fs_start, result))
-      RegionsMap(s, m_style.debug ? LINES_FTL : LINES_NONE, result);
+    const bool mapped = CodeAreaMap(s, result) &&
+                        (!m_has_fs || (CodeEndCheck(s, m_fs_start, result) &&
+                                       RegionsMap(s, m_style.debug ? LINES_FTL : LINES_NONE, result)));
+    if (!mapped) m_map.UnmappedFill(s);
   }
   return result;
 }

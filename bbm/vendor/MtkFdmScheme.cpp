@@ -43,7 +43,7 @@ bool MtkFdmScheme::RegionAreaCheck() {
   return true;
 }
 
-bool MtkFdmScheme::RemapTableRead(u64 offset) {
+bool MtkFdmScheme::RemapTableRead(u64 offset, bool pair_swapped) {
   const BBError fail = BB_ERROR(EXC_CONFIG, "FS remap table lies beyond the image.");
   u32* values = m_remap.Take(m_flashapi_p, m_fs_blocks, BB_ERROR(EXC_CONFIG, NO_MEMORY));
   if (!m_fs_blocks) return true;
@@ -51,6 +51,7 @@ bool MtkFdmScheme::RemapTableRead(u64 offset) {
   for (u32 l = 0; l < m_fs_blocks; ++l) {
     u8 word[4];
     if (!reader.BytesRead(offset + 4 * u64(l), word, sizeof word)) return false;
+    if (pair_swapped) BytePairsSwap(word, sizeof word);
     values[l] = MtkLe32Get(word);
     if (l > 0 && values[l] < values[l - 1]) {
       ExcErrorMsg(EXC_CONFIG, __LINE__, LM_SRC_FILE, "FS remap table values are not in ascending order.");

@@ -64,9 +64,9 @@ class MtkFdmScheme : public BBMgr_Qualcomm {
   // The region area at `phys` of the L logical blocks from F: error 553 when the regions cannot
   // hold L blocks or the area runs past the device.
   bool RegionAreaCheck();
-  // The remap table's L values from raw image offset `offset`: error 553 when the image does not
-  // hold them or they go down.
-  bool RemapTableRead(u64 offset);
+  // The remap table's L values from raw image offset `offset` (`pair_swapped`: the image holds
+  // 16-bit words byte-swapped): error 553 when the image does not hold them or they go down.
+  bool RemapTableRead(u64 offset, bool pair_swapped = false);
   // m_code_last from the program selection below F.
   void CodeLastFind();
   // Selects or deselects [first, end) for programming.

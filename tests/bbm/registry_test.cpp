@@ -45,6 +45,8 @@ const SchemeRow REGISTERED[] = {
     {146, "EMP File System for SDKR2A", "bbm/BBMgr_EMP_SDKR2A.cpp"},
     {181, "Skip with Atmel BBM Largepage", "bbm/BBMgr_Skip_Atmel.cpp"},
     {192, "Skip With Monahans ECC", "bbm/BBMgr_Skip_Monahans_ECC.cpp"},
+    {178, "MTK VRB/QD7/ZP3 Style", "bbm/vendor/BBMgr_MTK_VRB.cpp"},
+    {185, "MTK VRB/QD7/ZP3 Style V306", "bbm/vendor/BBMgr_MTK_VRB_V306.cpp"},
     {242, "Skip With ReedSolomonECC", "bbm/BBMgr_Skip_With_ReedSolomonECC.cpp"},
     {251, "Skip BCH24-EC", "bbm/BBMgr_Skip_BCH24EC.cpp"},
     {254, "Skip with Check image ECC", "bbm/BBMgr_Skip_with_Check_image_ECC.cpp"},

@@ -5,6 +5,7 @@
 #define TESTS_MTK_MTKFIXTURE_H
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,15 @@ class MtkTest : public SchemeTest {
   bool Built(const PageOut& out, u32 s, u32 block, u32 page) {
     const u8* p = out.mode == BadBlockMgr::DATA_MODE_IMAGE ? out.data[0] : out.data[s];
     return p && p != ImgPage(block, page);
+  }
+
+  // Each logical block's physical blocks per socket.
+  struct MapRow {
+    u32 logical;
+    Phys phys;
+  };
+  void ExpectMap(std::initializer_list<MapRow> rows) {
+    for (const MapRow& row : rows) EXPECT_EQ(Translate(row.logical), row.phys) << "logical " << row.logical;
   }
 
   // Whether block b is selected for programming.

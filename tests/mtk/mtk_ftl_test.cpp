@@ -50,19 +50,15 @@ TEST_F(FtlTest, CodeSkipsFromBlock0AndFsBlocksFollowTheirRegionHeader) {
   bad[3] = {4000};  // outside the FS area: no effect
   ASSERT_EQ(PowerUp(bad), 0);
   EXPECT_TRUE(fw.miscompares.empty());
-  struct Row {
-    u32 logical;
-    Phys phys;
-  } rows[] = {
+  console.Clear();
+  ExpectMap({
       {0, {0, 0, 0, 0}},         {5, {5, 5, 6, 5}},         {106, {106, 106, 107, 106}},
       {F, {121, 123, 121, 121}}, {F + 4, {125, 127, 125, 125}},  // region 0 in table order
       {F + 5, {377, 377, 377, 377}}, {F + 9, {381, 381, 381, 381}},  // values >= 244: region 1
       {F + L, {120, 121, 120, 120}}, {F + L + 1, {376, 376, 376, 376}},  // the headers
       {F + L + R, {NONE, NONE, NONE, NONE}},  // the remap table block: never placed
       {4000, {NONE, NONE, NONE, NONE}},
-  };
-  console.Clear();
-  for (const Row& row : rows) EXPECT_EQ(Translate(row.logical), row.phys) << "logical " << row.logical;
+  });
   EXPECT_TRUE(console.Contains("unused 132 blk in 3 has called\n"));
 }
 
@@ -233,7 +229,7 @@ TEST_F(FtlTest, CodeBlockAtOrAboveFsStartFailsTheSocket) {
   ASSERT_EQ(PowerUp(bad), 0);
   EXPECT_EQ(FailedMasks(), std::vector<u8>{0x8});
   EXPECT_EQ(CheckLog(), std::vector<std::string>{"FS Image start after 120, on DUT1, currently 120 \n"});
-  EXPECT_EQ(Translate(F)[3], NONE) << "its FS area is not mapped";
+  EXPECT_EQ(Translate(0)[3], NONE) << "nothing of the failed socket is written";
   EXPECT_EQ(Translate(F)[0], 121u);
 }
 
@@ -327,13 +323,9 @@ TEST_F(Fdm45Test, FotaPlacesPartitionsByTheirExtentsAndTakesTheGapsOut) {
   ASSERT_EQ(PowerUp(bad), 0);
   EXPECT_EQ(FailedMasks(), std::vector<u8>{0x8});
   EXPECT_EQ(CheckLog(), std::vector<std::string>{"Partition 2 exceeds its 8 blocks on DUT1 \n"});
-  struct Row {
-    u32 logical;
-    Phys phys;
-  } rows[] = {{3, {3, 3, 3, NONE}},   {4, {4, 4, 4, NONE}},    {7, {7, 8, 7, NONE}},
+  ExpectMap({{3, {3, 3, 3, NONE}},   {4, {4, 4, 4, NONE}},    {7, {7, 8, 7, NONE}},
               {12, {12, 12, 13, NONE}}, {15, {15, 15, 16, NONE}}, {8, {NONE, NONE, NONE, NONE}},
-              {30, {31, 31, 31, NONE}}};
-  for (const Row& row : rows) EXPECT_EQ(Translate(row.logical), row.phys) << "logical " << row.logical;
+              {30, {31, 31, 31, NONE}}});
   for (u32 b : {4u, 7u, 12u, 15u, 30u}) EXPECT_TRUE(Selected(b)) << b;
   for (u32 b : {8u, 11u, 16u, 29u}) EXPECT_FALSE(Selected(b)) << b;
 }

@@ -2,6 +2,10 @@
 // layouts of the settings files in tests/tools/mtk:
 //   mtk_image ftl FILE   code blocks 0..15, FS blocks 20..27 in one region, its header block 28
 //                        and the remap table in block 29 (schemes 99 and 157)
+//   mtk_image vrb4 FILE  FMD 4: code blocks 2..11, FS blocks 20..24 and their header 25, the remap
+//                        table at the start of block 30 (schemes 178 and 185, mode 3)
+//   mtk_image vrb5 FILE  FMD 5: code blocks 0..5, one FS group at 10 (header 10, remap block 11,
+//                        data 12..15), the block table from main byte 4 of block 30 (mode 1)
 // Every page holds a pattern of its block and page; spare bytes 0 and 1 stay FF.
 #include <cstdio>
 #include <cstring>
@@ -50,16 +54,47 @@ bool Ftl(const char* path) {
   return image.Write(path);
 }
 
+// The remap table at image offset 30 x B: L = 5, values 0..4; the region header model is the page
+// before it.
+bool Vrb4(const char* path) {
+  Image image(31);
+  image.Erase(30);
+  image.Le32(size_t(30) * BLOCK, 5);
+  for (unsigned l = 0; l < 5; ++l) image.Le32(size_t(30) * BLOCK + 4 + 4 * l, l);
+  return image.Write(path);
+}
+
+// Group header: 1 block before the remap block, 3 tags, 12 table entries, 4 data blocks, reserved
+// entries from 4, a mapping table of 2,148 bytes. Data on 200..203 (tags 0, 1, 2, 0), reserved
+// 300..307 with tags 0, 1, 2, 0, 2, 1, 0, 0. The block table names blocks 0, 1, 2, ...
+bool Vrb5(const char* path) {
+  Image image(31);
+  image.Erase(10);
+  image.Erase(30);
+  const unsigned header[12] = {1, 3, 12, 4, 0, 4, 0, 2148, 0, 0, 0, 0};
+  for (unsigned w = 0; w < 12; ++w) image.Le32(size_t(10) * BLOCK + 4 * w, header[w]);
+  const unsigned entries[12] = {200 << 8, 201 << 8 | 1, 202 << 8 | 2, 203 << 8, 300 << 8, 301 << 8 | 1,
+                                302 << 8 | 2, 303 << 8, 304 << 8 | 2, 305 << 8 | 1, 306 << 8, 307 << 8};
+  for (unsigned j = 0; j < 12; ++j) image.Le32(size_t(10) * BLOCK + 48 + 4 * j, entries[j]);
+  for (unsigned i = 0; i < 40; ++i) image.Le32(size_t(30) * BLOCK + 4 + 4 * i, i);
+  return image.Write(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: mtk_image ftl FILE\n");
+    std::fprintf(stderr, "usage: mtk_image ftl|vrb4|vrb5 FILE\n");
     return 2;
   }
   const std::string kind = argv[1];
   bool ok = false;
-  if (kind == "ftl") ok = Ftl(argv[2]);
+  if (kind == "ftl")
+    ok = Ftl(argv[2]);
+  else if (kind == "vrb4")
+    ok = Vrb4(argv[2]);
+  else if (kind == "vrb5")
+    ok = Vrb5(argv[2]);
   else {
     std::fprintf(stderr, "mtk_image: unknown image '%s'\n", argv[1]);
     return 2;

@@ -8,7 +8,8 @@ file(MAKE_DIRECTORY ${mtk_dir})
 set(mtk_pass "program: done.*verify: done.*Skt1 +pass.*Skt2 +pass.*Skt3 +pass.*Skt4 +pass")
 set(mtk_jobs power-up erase blank-check program verify power-down)
 
-add_test(NAME mtk_images COMMAND ${CMAKE_COMMAND} -E chdir ${mtk_dir} $<TARGET_FILE:mtk_image> ftl ftl.img)
+add_test(NAME mtk_images COMMAND ${CMAKE_COMMAND} -DGEN=$<TARGET_FILE:mtk_image> -DDIR=${mtk_dir}
+                                  -P ${CMAKE_CURRENT_SOURCE_DIR}/mtk/images.cmake)
 set_tests_properties(mtk_images PROPERTIES FIXTURES_SETUP mtk_images)
 
 function(mtk_road name exit match)
@@ -27,3 +28,26 @@ foreach(layout classic fota)
            ARGS run --scheme 157 --image ${mtk_dir}/ftl.img --settings ${mtk_settings}/157-${layout}.settings
                 --bad 1:3,21 --bad 2:9 --bad 3:12 ${mtk_jobs})
 endforeach()
+foreach(scheme 178 185)
+  foreach(fmd 4 5)
+    mtk_road(road_${scheme}_fmd${fmd} 0 "${mtk_pass}"
+             ARGS run --scheme ${scheme} --image ${mtk_dir}/vrb${fmd}.img --settings ${mtk_settings}/vrb-fmd${fmd}.settings
+                  --bad 1:3,202,101 --bad 3:12 ${mtk_jobs})
+  endforeach()
+endforeach()
+
+# A second job on the same devices finds the scheme's own pages where it put them.
+function(mtk_twice name match)
+  cmake_parse_arguments(T "" "" "FIRST;SECOND" ${ARGN})
+  string(REPLACE ";" "|" first "${T_FIRST}")
+  string(REPLACE ";" "|" second "${T_SECOND}")
+  add_test(NAME progsim_${name} COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DDEV=${mtk_dir}/${name}.dev
+                                        "-DFIRST=${first}" "-DSECOND=${second}" "-DMATCH=${match}"
+                                        -P ${CMAKE_CURRENT_SOURCE_DIR}/mtk/twice.cmake)
+  set_tests_properties(progsim_${name} PROPERTIES FIXTURES_REQUIRED mtk_images)
+endfunction()
+mtk_twice(road_185_readback "verify: done.*Skt1 +pass.*Skt2 +pass.*Skt3 +pass.*Skt4 +pass"
+          FIRST --scheme 185 --image ${mtk_dir}/vrb5.img --settings ${mtk_settings}/vrb-fmd5.settings --bad 1:3,202
+                --bad 3:12 power-up erase program verify power-down
+          SECOND --scheme 185 --image ${mtk_dir}/vrb5.img --settings ${mtk_settings}/vrb-fmd5.settings power-up verify
+                 power-down)
