@@ -47,6 +47,7 @@ const SchemeRow REGISTERED[] = {
     {192, "Skip With Monahans ECC", "bbm/BBMgr_Skip_Monahans_ECC.cpp"},
     {178, "MTK VRB/QD7/ZP3 Style", "bbm/vendor/BBMgr_MTK_VRB.cpp"},
     {185, "MTK VRB/QD7/ZP3 Style V306", "bbm/vendor/BBMgr_MTK_VRB_V306.cpp"},
+    {232, "MTK VRB/QD7/ZP3 Style V310", "bbm/vendor/BBMgr_MTK_VRB_V310.cpp"},
     {242, "Skip With ReedSolomonECC", "bbm/BBMgr_Skip_With_ReedSolomonECC.cpp"},
     {251, "Skip BCH24-EC", "bbm/BBMgr_Skip_BCH24EC.cpp"},
     {254, "Skip with Check image ECC", "bbm/BBMgr_Skip_with_Check_image_ECC.cpp"},

@@ -4,6 +4,7 @@
 //                        and the remap table in block 29 (schemes 99 and 157)
 //   mtk_image vrb4 FILE  FMD 4: code blocks 2..11, FS blocks 20..24 and their header 25, the remap
 //                        table at the start of block 30 (schemes 178 and 185, mode 3)
+//   mtk_image im FILE    the V310 IM image of MtkImImage.h (scheme 232)
 //   mtk_image vrb5 FILE  FMD 5: code blocks 0..5, one FS group at 10 (header 10, remap block 11,
 //                        data 12..15), the block table from main byte 4 of block 30 (mode 1)
 // Every page holds a pattern of its block and page; spare bytes 0 and 1 stay FF.
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "MtkImImage.h"
 
 namespace {
 
@@ -80,11 +83,19 @@ bool Vrb5(const char* path) {
   return image.Write(path);
 }
 
+bool Im(const char* path) {
+  Image image(mtk_im::BLOCKS);
+  image.Erase(0);
+  image.Erase(20);
+  mtk_im::Write([&](uint64_t offset, uint32_t v) { image.Le32(size_t(offset), v); });
+  return image.Write(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: mtk_image ftl|vrb4|vrb5 FILE\n");
+    std::fprintf(stderr, "usage: mtk_image ftl|vrb4|vrb5|im FILE\n");
     return 2;
   }
   const std::string kind = argv[1];
@@ -95,6 +106,8 @@ int main(int argc, char** argv) {
     ok = Vrb4(argv[2]);
   else if (kind == "vrb5")
     ok = Vrb5(argv[2]);
+  else if (kind == "im")
+    ok = Im(argv[2]);
   else {
     std::fprintf(stderr, "mtk_image: unknown image '%s'\n", argv[1]);
     return 2;
