@@ -65,4 +65,45 @@ TEST_F(FlashFxFamily, NamesConsoleLinesSizeAndDestruction) {
   }
 }
 
+// Each host allocation of set-up and power-up is checked: a refusal ends the job with error 553 and
+// the base's or the scheme's message, and destruction gives back what was taken (the fixture).
+TEST_F(FlashFxFamily, RefusedHostMemoryAtEachAllocation) {
+  struct Row {
+    u32 id;
+    bool x16;
+    const char* message;
+  } rows[] = {
+      {76, false, "Malloc is not successful."},
+      {76, true, "No enough memory for the special bad block mark list"},
+      {142, false, "Malloc is not successful."},
+      {141, false, "Malloc is not successful."},
+  };
+  for (const Row& row : rows) {
+    params = PartParams();
+    if (row.x16) SixteenBit();
+    bool seen = false;
+    for (int n = 0;; ++n) {
+      fw.FailAllocationAfter(n);
+      bool failed = false;
+      try {
+        Start(row.id);
+        PowerUp({});
+      } catch (const sim::FirmwareError& e) {
+        failed = true;
+        EXPECT_EQ(e.code, EXC_CONFIG) << row.id << " allocation " << n;
+        seen = seen || e.message == row.message;
+        const bool known = e.message == "No enough memory for the bad block lists" ||
+                           e.message == "Malloc is not successful." ||
+                           e.message == "No enough memory for the special bad block mark list";
+        EXPECT_TRUE(known) << row.id << " allocation " << n << ": " << e.message;
+      }
+      fw.FailAllocationAfter(-1);
+      Destroy();
+      EXPECT_EQ(fw.LiveAllocations(), 0u) << row.id << " allocation " << n;
+      if (!failed) break;
+    }
+    EXPECT_TRUE(seen) << row.id;
+  }
+}
+
 }  // namespace
