@@ -20,8 +20,40 @@ constexpr u32 NONE = BadBlockMgr::NO_BLOCK;
 constexpr u32 MAP = FlashFxBmp::BMP_MAP_OFFSET;
 constexpr u32 MAP_ENTRIES = (2048 - 32) / 4;
 
+struct MapRow {
+  const char* name;
+  u32 s;
+  std::vector<u32> bad;
+  u32 copy0;                         // header copy 0's block
+  std::map<u32, u32> entries;        // map entries other than FREE
+  std::map<u32, u32> moved;          // user block -> its block on socket s
+  std::vector<std::string> rba_log;  // the reserve's bad blocks in the event log
+};
+
 class BmpTest : public FlashFxTest {
  protected:
+  // Scheme `id` with each row's bad blocks on one socket: its map, header copies and replacements.
+  template <size_t ROWS>
+  void MapRowsCheck(u32 id, const MapRow (&rows)[ROWS]) {
+    for (const MapRow& row : rows) {
+      Start(id);
+      BadLists bad;
+      bad[row.s] = row.bad;
+      EXPECT_EQ(PowerUp(bad), 0) << row.name;
+      EXPECT_TRUE(fw.miscompares.empty()) << row.name;
+      EXPECT_EQ(LogLines("RBA area bad blocks"), row.rba_log) << row.name;
+      ExpectMap(Bmp(row.s), row.entries, row.name);
+      EXPECT_EQ(Translate(4000)[row.s], row.copy0) << row.name;
+      EXPECT_EQ(Translate(4001)[row.s], row.copy0 + 1) << row.name;
+      for (const auto& m : row.moved) {
+        Phys want{m.first, m.first, m.first, m.first};
+        want[row.s] = m.second;
+        EXPECT_EQ(Translate(m.first), want) << row.name << ", block " << m.first;
+      }
+      Destroy();
+      fw.ClearEventLog();
+    }
+  }
   // Socket s's BMP page of copy c (header logical block h + c).
   std::vector<u8> Bmp(u32 s, u32 c = 0) { return PageOf(scheme->NumBlocksReadGet() + c, 0, s); }
   static u32 Entry(const std::vector<u8>& page, u32 k) { return Le32(page, MAP + 4 * k); }
@@ -83,16 +115,6 @@ TEST_F(Bmp76, PagesCountsAndSelectionWithoutBadBlocks) {
   EXPECT_TRUE(AllAre(std::vector<u8>(rest.data[0], rest.data[0] + PAGE), 0, PAGE, 0xFF));
 }
 
-struct MapRow {
-  const char* name;
-  u32 s;
-  std::vector<u32> bad;
-  u32 copy0;                         // header copy 0's block
-  std::map<u32, u32> entries;        // map entries other than FREE
-  std::map<u32, u32> moved;          // user block -> its block on socket s
-  std::vector<std::string> rba_log;  // the reserve's bad blocks in the event log
-};
-
 TEST_F(Bmp76, MapAndReplacementsPerSocket) {
   const MapRow rows[] = {
       {"N-1 bad", 0, {4095}, 4093, {{0, BAD}, {1, HDR}, {2, HDR}}, {}, {"RBA area bad blocks - Skt:0 Index:0"}},
@@ -107,24 +129,7 @@ TEST_F(Bmp76, MapAndReplacementsPerSocket) {
        {{7, 4095}},
        {"RBA area bad blocks - Skt:3 Index:1"}},
   };
-  for (const MapRow& row : rows) {
-    Start(76);
-    BadLists bad;
-    bad[row.s] = row.bad;
-    EXPECT_EQ(PowerUp(bad), 0) << row.name;
-    EXPECT_TRUE(fw.miscompares.empty()) << row.name;
-    EXPECT_EQ(LogLines("RBA area bad blocks"), row.rba_log) << row.name;
-    ExpectMap(Bmp(row.s), row.entries, row.name);
-    EXPECT_EQ(Translate(4000)[row.s], row.copy0) << row.name;
-    EXPECT_EQ(Translate(4001)[row.s], row.copy0 + 1) << row.name;
-    for (const auto& m : row.moved) {
-      Phys want{m.first, m.first, m.first, m.first};
-      want[row.s] = m.second;
-      EXPECT_EQ(Translate(m.first), want) << row.name << ", block " << m.first;
-    }
-    Destroy();
-    fw.ClearEventLog();
-  }
+  MapRowsCheck(76, rows);
 }
 
 TEST_F(Bmp76, ReserveHoldsRMinusTwoBadBlocks) {
@@ -256,18 +261,7 @@ TEST_F(Bmp142, TopPairWalk) {
       {"replacements skip bad blocks", 3, {7, 9, 4093}, 4094,
        {{0, HDR}, {1, HDR}, {2, BAD}, {3, 0x80000007}, {4, 0x80000009}}, {{7, 4092}, {9, 4091}}, {}},
   };
-  for (const MapRow& row : rows) {
-    Start(142);
-    BadLists bad;
-    bad[row.s] = row.bad;
-    EXPECT_EQ(PowerUp(bad), 0) << row.name;
-    EXPECT_TRUE(fw.miscompares.empty()) << row.name;
-    ExpectMap(Bmp(row.s), row.entries, row.name);
-    EXPECT_EQ(Translate(4000)[row.s], row.copy0) << row.name;
-    for (const auto& m : row.moved) EXPECT_EQ(Translate(m.first)[row.s], m.second) << row.name;
-    EXPECT_TRUE(LogLines("RBA area").empty());
-    Destroy();
-  }
+  MapRowsCheck(142, rows);
 }
 
 TEST_F(Bmp142, SectorCodesInTheSpareArea) {
