@@ -26,26 +26,35 @@ struct SchemeRow {
 const SchemeRow REGISTERED[] = {
     {0, "None", "bbm/BBMgr_None.cpp"},
     {1, "Skip Bad Blocks", "bbm/BBMgr_Skip.cpp"},
+    {33, "Samsung GBBM2", "bbm/samsung/BBMgr_GBBM2.cpp"},
+    {28, "Samsung GBBM2_UPCB", "bbm/samsung/BBMgr_GBBM2_UPCB.cpp"},
     {60, "Skip with Specail Bad Block Mark", "bbm/BBMgr_Skip_BBMark.cpp"},
+    {16, "Samsung Windows CE style", "bbm/samsung/BBMgr_SamMS.cpp"},
     {21, "1000 Logical Block Skip", "bbm/BBMgr_1000_Logical_Block_Skip.cpp"},
     {54, "1000 Logical Block Skip 2.0", "bbm/BBMgr_2_1000_LogBlock_Skip.cpp"},
     {6, "Qualcomm MSM6100 style", "bbm/BBMgr_Qualcomm.cpp"},
     {88, "Skip_Harrow", "bbm/BBMgr_Skip_Harrow.cpp"},
     {94, "Skip with Required Good Blocks", "bbm/BBMgr_Skip_RGB.cpp"},
     {98, "Skip Bad Blocks for MLC", "bbm/BBMgr_Skip_MLC.cpp"},
+    {95, "GBBM v2.2 for KRD Image Format", "bbm/samsung/BBMgr_GBBM22_KRDImageFormat.cpp"},
     {107, "Skip Bad Blocks within PrivateArea", "bbm/BBMgr_Skip_PrivateArea.cpp"},
+    {112, "TEVRO GBBM v2.2", "bbm/samsung/BBMgr_GBBM22_TEVRO.cpp"},
+    {111, "Samsung PocketMory Filesystem", "bbm/samsung/BBMgr_SAM_PocketMory.cpp"},
     {23, "Meridane Navigation Skip", "bbm/BBMgr_Meridane_Nav_Skip.cpp"},
     {138, "Skip bad blocks MLC2", "bbm/BBMgr_Skip_MLC2.cpp"},
     {176, "Skip bad blocks MLC4", "bbm/BBMgr_Skip_MLC4.cpp"},
     {186, "Skip bad blocks MLC5", "bbm/BBMgr_Skip_MLC5.cpp"},
     {150, "Orvell Navigation large blocks", "bbm/BBMgr_Orvell_Nav_Skip.cpp"},
     {139, "Skip bad blocks MLC3", "bbm/BBMgr_Skip_MLC3.cpp"},
+    {77, "Samsung GBBM2.2 For PIA File", "bbm/samsung/BBMgr_GBBM2_PIA_RFS121.cpp"},
     {146, "EMP File System for SDKR2A", "bbm/BBMgr_EMP_SDKR2A.cpp"},
     {181, "Skip with Atmel BBM Largepage", "bbm/BBMgr_Skip_Atmel.cpp"},
     {192, "Skip With Monahans ECC", "bbm/BBMgr_Skip_Monahans_ECC.cpp"},
+    {172, "XSR with ADI solution", "bbm/samsung/BBMgr_ADI_XSR.cpp"},
     {242, "Skip With ReedSolomonECC", "bbm/BBMgr_Skip_With_ReedSolomonECC.cpp"},
     {251, "Skip BCH24-EC", "bbm/BBMgr_Skip_BCH24EC.cpp"},
     {254, "Skip with Check image ECC", "bbm/BBMgr_Skip_with_Check_image_ECC.cpp"},
+    {262, "Samsung GBBM2 XSR", "bbm/samsung/BBMgr_Samsung_GBBM2_XSR.cpp"},
 };
 
 struct Listed {
@@ -200,7 +209,7 @@ TEST_F(Registry, RegistrationTakesItsListingPlaceWhateverTheLinkOrder) {
   }
   const auto at = [&](u32 id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
   EXPECT_EQ(at(53), at(1) + 1);
-  EXPECT_EQ(at(60), at(53) + 1);
+  EXPECT_LT(at(53), at(60)) << "before 60, whatever the schemes listed between them";
   EXPECT_EQ(at(999), long(ids.size()) - 2) << "unknown ids follow, in arrival order";
   EXPECT_EQ(at(998), long(ids.size()) - 1);
 }
