@@ -32,12 +32,12 @@ const BBMgr_GBBM_Base::Layout& BBMgr_ADI_XSR::LayoutGet() {
   };
   static const Placement LARGE = {LARGE_ROWS, CODE_NONE,
                                   BBMgr_GBBM2_PIA_RFS121::LayoutGet().placements[GEO_LARGE16]};
+  // Scheme 77 with the boot area and its settings and checks, no UBA start, the partitions as read
+  // and the empty map.
   static const Layout LAYOUT = [] {
-    Layout l;
-    l.bottom_roles = V22_BOTTOM;
-    l.top_roles = V22_TOP;
+    Layout l = BBMgr_GBBM2_PIA_RFS121::LayoutGet();
+    l.ctor_line = false;
     l.lockpchd_names = ROLE_LPCB2;
-    l.read_specials = true;
     l.partitions = PARTS_PROBED;
     l.area_steps = STEPS;
     l.checks = CHECKS;
@@ -45,10 +45,6 @@ const BBMgr_GBBM_Base::Layout& BBMgr_ADI_XSR::LayoutGet() {
     l.selection = SELECT_BOOT;
     l.boot_area = true;
     l.kinds = BUILT;
-    l.replacement_line = true;
-    l.block511_line = true;
-    l.placements[GEO_SMALL8] = &SMALL_PARTI;
-    l.placements[GEO_SMALL16] = &SMALL_DOUBLED;
     l.placements[GEO_LARGE16] = &LARGE;
     l.placements[GEO_LARGE8] = &LARGE;
     return l;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "BBMgr_GBBM22_KRDImageFormat.h"
+
 #include "Parity.h"
 
 namespace {
@@ -36,21 +38,18 @@ const BBMgr_GBBM_Base::Layout& BBMgr_GBBM2_PIA_RFS121::LayoutGet() {
       {ROLE_LPCB2, 0, PAGE_END, FORM_PAGE, SRC_BLANK, {}, PATCH_NONE},
   };
   static const Placement LARGE = {LARGE_ROWS, CODE_NONE};
+  // Scheme 95 with probed partitions, no EPIA record, the five GBBM2 kinds with one-sector maps in
+  // host memory, and the read covering the special blocks.
   static const Layout LAYOUT = [] {
-    Layout l;
-    l.ctor_line = true;
-    l.bottom_roles = V22_BOTTOM;
-    l.top_roles = V22_TOP;
+    Layout l = BBMgr_GBBM22_KRDImageFormat::LayoutGet();
+    l.lockpchd_names = ROLE_LPCB1;
     l.read_specials = true;
     l.partitions = PARTS_PROBED_FIRST_START;
-    l.area_steps = V22_STEPS;
-    l.checks = GBBM2_CHECKS;
-    l.selection = SELECT_SPECIALS;
+    l.epia = false;
+    l.work_space = false;
     l.kinds = BUILT;
-    l.replacement_line = true;
-    l.block511_line = true;
-    l.placements[GEO_SMALL8] = &SMALL_PARTI;
-    l.placements[GEO_SMALL16] = &SMALL_DOUBLED;
+    l.map_limit = MAP_RECORDS;
+    l.map_sectors = false;
     l.placements[GEO_LARGE16] = &LARGE;
     l.placements[GEO_LARGE8] = &LARGE;
     return l;

@@ -2,12 +2,13 @@
 
 #include <cstring>
 
+#include "BBMgr_GBBM2.h"
+
 BBM_SCHEME_CONSTRUCT(BBMgr_GBBM2_UPCB)
 
 const BBMgr_GBBM_Base::Layout& BBMgr_GBBM2_UPCB::LayoutGet() {
   static const u8 STEPS[] = {STEP_RBA_START, STEP_RBA_SIZE,      STEP_UBA_START, STEP_OS_START,      STEP_OS_SIZE,
                              STEP_LPCB_LOCATION, STEP_POST_RBA, STEP_POST_UBA, STEP_POST_UNLOCKED};
-  static const u8 BUILT[] = {KIND_ULOCKPCH, KIND_LOCKPCHD, KIND_UNLOCKED_MAP, KIND_LOCKED_MAP};
   // Large pages: each header over the image's first page of its block (sectors 2 and 3 and their
   // slots stay the image's), UPCB#2's naming UPCB#1; the maps as scheme 33 places them.
   static const Place LARGE_ROWS[] = {
@@ -31,17 +32,13 @@ const BBMgr_GBBM_Base::Layout& BBMgr_GBBM2_UPCB::LayoutGet() {
       {ROLE_LPCB1, 2, PAGE_END, FORM_PAGE_IMAGE, SRC_BLANK, {}, PATCH_NONE},
   };
   static const Placement LARGE = {LARGE_ROWS, CODE_NONE};
+  // Scheme 33 with the read covering the special blocks, the small-page spare on both buses and
+  // the large pages on the image.
   static const Layout LAYOUT = [] {
-    Layout l;
-    l.bottom_roles = GBBM2_BOTTOM;
-    l.top_roles = GBBM2_TOP;
+    Layout l = BBMgr_GBBM2::LayoutGet();
     l.read_specials = true;
     l.area_steps = STEPS;
-    l.checks = GBBM2_CHECKS;
-    l.kinds = BUILT;
     l.small16_spare = SMALL16_ADDRESS;
-    l.placements[GEO_SMALL8] = &SMALL_GBBM2;
-    l.placements[GEO_SMALL16] = &SMALL_GBBM2;
     l.placements[GEO_LARGE16] = &LARGE;
     l.placements[GEO_LARGE8] = &LARGE;
     return l;

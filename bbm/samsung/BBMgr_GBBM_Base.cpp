@@ -208,24 +208,31 @@ void BBMgr_GBBM_Base::BuffersTake() {
 }
 
 void BBMgr_GBBM_Base::AreaSettingsRead() {
-  u32 unused = 0;
+  // The steps that read a required key into a member (none: the value is not used).
+  struct KeyStep {
+    u8 step;
+    const char* key;
+    u32 BBMgr_GBBM_Base::*value;
+  };
+  const KeyStep KEYS[] = {
+      {STEP_RBA_START, m_spec_func_RBA_start, &BBMgr_GBBM_Base::m_usRBAStartNo},
+      {STEP_RBA_SIZE, m_spec_func_RBA_size, &BBMgr_GBBM_Base::m_usRBABlkAmount},
+      {STEP_UBA_START, m_spec_func_UBA_start, &BBMgr_GBBM_Base::m_usUBAStartNo},
+      {STEP_OS_START, OS_START, nullptr},
+      {STEP_OS_SIZE, OS_SIZE, nullptr},
+      {STEP_BOOT_CODE, BOOT_CODE, &BBMgr_GBBM_Base::m_dwBootLoaderBlks},
+  };
   for (u32 i = 0; i < m_layout.area_steps.count; ++i) {
-    switch (m_layout.area_steps.items[i]) {
-      case STEP_RBA_START:
-        if (!BBM_REQUIRED_SETTING(m_spec_func_RBA_start, &m_usRBAStartNo)) return;
-        break;
-      case STEP_RBA_SIZE:
-        if (!BBM_REQUIRED_SETTING(m_spec_func_RBA_size, &m_usRBABlkAmount)) return;
-        break;
-      case STEP_UBA_START:
-        if (!BBM_REQUIRED_SETTING(m_spec_func_UBA_start, &m_usUBAStartNo)) return;
-        break;
-      case STEP_OS_START:
-        if (!BBM_REQUIRED_SETTING(OS_START, &unused)) return;
-        break;
-      case STEP_OS_SIZE:
-        if (!BBM_REQUIRED_SETTING(OS_SIZE, &unused)) return;
-        break;
+    const u8 step = m_layout.area_steps.items[i];
+    bool read = false;
+    for (const KeyStep& k : KEYS) {
+      if (k.step != step) continue;
+      u32 unused = 0;
+      if (!BBM_REQUIRED_SETTING(k.key, k.value ? &(this->*k.value) : &unused)) return;
+      read = true;
+    }
+    if (read) continue;
+    switch (step) {
       case STEP_LPCB_LOCATION: {
         u32 location = 0;
         if (!BBM_REQUIRED_SETTING(LPCB_LOCATION, &location)) return;
@@ -240,9 +247,6 @@ void BBMgr_GBBM_Base::AreaSettingsRead() {
           EvtLogPrintf("Error: m_LPCB_Location = %d is larger than 2", int(location));
         break;
       }
-      case STEP_BOOT_CODE:
-        if (!BBM_REQUIRED_SETTING(BOOT_CODE, &m_dwBootLoaderBlks)) return;
-        break;
       case STEP_POST_RBA:
         EvtLogPrintf("m_usRBAStartNo=%d, m_usRBABlkAmount=%d", int(m_usRBAStartNo), int(m_usRBABlkAmount));
         break;
@@ -256,6 +260,7 @@ void BBMgr_GBBM_Base::AreaSettingsRead() {
       case STEP_POST_UNLOCKED:
         EvtLogPrintf("m_UnlockedAreaStartBlk=%d", int(m_UnlockedAreaStartBlk));
         break;
+      default: break;
     }
   }
 }

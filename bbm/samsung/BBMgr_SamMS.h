@@ -47,7 +47,7 @@ class BBMgr_SamMS : public BadBlockMgr {
   bool Bad(u32 s, u32 block) const { return BadBlocksInRange(s, block, block) != 0; }
   // Completes table page n: the template spare with the page's ECC.
   void TablePageSpareWrite(u8* table, u32 n);
-  // `bytes` image bytes from `offset`; what the host does not have reads 0xFF.
+  // The image page at byte `offset` into `page`; what the host does not have of it reads 0xFF.
   void ImagePageFetch(u64 offset, u8* page);
 
   BBHostArray<u8> m_BBFITable;  // four tables

@@ -18,18 +18,17 @@ const BBMgr_GBBM_Base::Layout& BBMgr_Samsung_GBBM2_XSR::LayoutGet() {
        {CellOf(KIND_LOCKPCHD), CellOf(KIND_LOCKPCHD), CellOf(KIND_PARTI), CellOf(KIND_PARTI)}, PATCH_NONE},
   };
   static const Placement LARGE = {LARGE_ROWS, CODE_GENM, BBMgr_GBBM2::LayoutGet().placements[GEO_LARGE16]};
+  // Scheme 33 with the probed partitions, the partition page and the XSR spare and placements.
   static const Layout LAYOUT = [] {
-    Layout l;
+    Layout l = BBMgr_GBBM2::LayoutGet();
     l.ctor_line = true;
-    l.bottom_roles = GBBM2_BOTTOM;
-    l.top_roles = GBBM2_TOP;
     l.partitions = PARTS_PROBED_FIRST_START;
     l.partition_lines = true;
     l.area_steps = STEPS;
-    l.checks = GBBM2_CHECKS;
     l.kinds = BUILT;
     l.locked_map_word = 0x00;
     l.parti = PARTI_ZERO;
+    l.small16_spare = SMALL16_MARKS;
     l.block511_line = true;
     l.placements[GEO_SMALL8] = &SMALL_PARTI;
     l.placements[GEO_SMALL16] = &SMALL_DOUBLED;

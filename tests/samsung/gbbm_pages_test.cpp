@@ -72,6 +72,13 @@ TEST_F(GbbmPages, Gbbm2SmallPageSpareByKind) {
     EXPECT_EQ(Slice(map, 0, 4), Hex({0xFE, 0xFC, 0x01, 0x00}));
     EXPECT_TRUE(AllOf(map, 4, 508, 0xFF));
   }
+  Destroy();
+  // 16-bit 512-word pages keep an erased spare.
+  GeometrySet(SMALL16);
+  Start(33);
+  ASSERT_EQ(PowerUp({}), 0);
+  for (u8 kind : {G::KIND_ULOCKPCH, G::KIND_LOCKPCHD, G::KIND_UNLOCKED_MAP, G::KIND_LOCKED_MAP})
+    EXPECT_EQ(Spare(Kind(kind, 0)), Bytes(32, 0xFF)) << int(kind);
 }
 
 TEST_F(GbbmPages, Gbbm2SmallPagePlacement) {
@@ -254,6 +261,8 @@ TEST_F(GbbmPages, UpcbLpcbFromTheLastDeviceBlock) {
   u8* read = nullptr;
   scheme->PageDataGetRead(50, 7, read, info);
   EXPECT_EQ(Bytes(read, read + 2112), ImagePage(63, 7));
+  auto* upcb = static_cast<BBMgr_GBBM2_UPCB*>(scheme);
+  EXPECT_EQ(ErrorOf([&] { upcb->PageDataGetExtra(63, 64, mode, data, info); }).code, EXC_RANGE);
   Destroy();
 
   // An image smaller than the device has no last device block.

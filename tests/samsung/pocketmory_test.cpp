@@ -230,6 +230,9 @@ TEST_F(PocketMory, ReserveChecksAndSystemBlocks) {
   bad[1] = {45};
   EXPECT_EQ(PowerUp(bad), 0);
   EXPECT_EQ(CheckLog(), (Strings{"Not enough blocks in VFS reserved area on DUT3 \n"}));
+  fw.miscompare_answer = false;
+  EXPECT_EQ(PowerUp(bad), 1) << "the firmware's refusal ends the power-up";
+  fw.miscompare_answer = true;
   Destroy();
 
   // More bad blocks than the reserve list holds: the socket fails, nothing is written past it.
