@@ -10,6 +10,9 @@ set(again_jobs power-up verify power-down)
 # Skt1: two locked-area blocks (replaced from the top); Skt2: the device's last block; Skt3: an
 # unlocked-area block (replaced from the bottom).
 set(gbbm_bad --bad 1:20,21 --bad 2:4095 --bad 3:60)
+# The second power-up finds the factory bad blocks and no more: nothing the scheme wrote reads as
+# a bad-block mark.
+set(same_bad "Skt4 bad blocks= < 0>\n.*Skt3 bad blocks= < 1> 60,\n.*Skt2 bad blocks= < 1> 4095,\n.*Skt1 bad blocks= < 2> 20, 21,\n")
 
 function(samsung_road name)
   cmake_parse_arguments(R "" "FIRST_EXIT;SECOND_EXIT;FIRST_MATCH;SECOND_MATCH;IMAGE_TEXT" "FIRST;SECOND;CHECKS" ${ARGN})
@@ -35,7 +38,7 @@ foreach(scheme 28 95 112 77 172)
                FIRST --scheme ${scheme} --settings ${gbbm_settings} --fill 102 ${gbbm_bad} ${road_jobs}
                FIRST_EXIT 0 FIRST_MATCH "program: done.*verify: done.*${pass_all}"
                SECOND --scheme ${scheme} --settings ${gbbm_settings} --fill 102 ${again_jobs}
-               SECOND_EXIT 0 SECOND_MATCH "verify: done.*${pass_all}"
+               SECOND_EXIT 0 SECOND_MATCH "${same_bad}.*verify: done.*${pass_all}"
                CHECKS ${checks_${scheme}})
 endforeach()
 
@@ -46,7 +49,7 @@ foreach(scheme 33 262)
                FIRST --scheme ${scheme} --settings ${gbbm_settings} --fill 100 ${gbbm_bad} ${road_jobs}
                FIRST_EXIT 3 FIRST_MATCH "erase: done\nprogram: fatal error 552 at [^ ]+ line [0-9]+: Under development\\."
                SECOND --scheme ${scheme} --settings ${gbbm_settings} --fill 100 ${again_jobs}
-               SECOND_EXIT 3 SECOND_MATCH "power-up: done\nverify: fatal error 552 at [^ ]+ line [0-9]+: Under development\\."
+               SECOND_EXIT 3 SECOND_MATCH "${same_bad}.*power-up: done\nverify: fatal error 552 at [^ ]+ line [0-9]+: Under development\\."
                CHECKS 1:0:0:0:30313233 4:0:0:0:30313233 1:95:0:0:ffffffff)
 endforeach()
 
@@ -57,7 +60,7 @@ samsung_road(16
              FIRST --scheme 16 --fill 4016 ${gbbm_bad} ${road_jobs}
              FIRST_EXIT 0 FIRST_MATCH "program: done.*verify: done.*${pass_all}"
              SECOND --scheme 16 --fill 4016 ${again_jobs}
-             SECOND_EXIT 0 SECOND_MATCH "verify: done.*${pass_all}"
+             SECOND_EXIT 0 SECOND_MATCH "${same_bad}.*verify: done.*${pass_all}"
              CHECKS 1:4095:1:0:0200ffff 1:4095:1:42:fe0ffd0f 3:4095:1:120:fffffe0f 2:4094:1:0:0200 2:4094:5:0:fd0f)
 
 # 111: Skt1's pair 20/21 is passed over, Skt3's block 60 (partition 4) goes to the reserve's first
@@ -66,7 +69,7 @@ samsung_road(111
              FIRST --scheme 111 --settings ${samsung_dir}/pocketmory.settings --fill 400 ${gbbm_bad} ${road_jobs}
              FIRST_EXIT 0 FIRST_MATCH "program: done.*verify: done.*${pass_all}"
              SECOND --scheme 111 --settings ${samsung_dir}/pocketmory.settings --fill 400 ${again_jobs}
-             SECOND_EXIT 0 SECOND_MATCH "verify: done.*${pass_all}"
+             SECOND_EXIT 0 SECOND_MATCH "${same_bad}.*verify: done.*${pass_all}"
              CHECKS 4:100:0:0:000000002c012d01 4:100:0:140:030000000000 3:100:0:152:3c00
                     3:100:0:2048:ff00ffffffffffff00)
 
