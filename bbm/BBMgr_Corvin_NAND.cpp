@@ -6,6 +6,7 @@
 #include "AddressParity.h"
 #include "BBBlockBitmap.h"
 #include "BBByteOrder.h"
+#include "ose.h"
 
 namespace {
 
@@ -24,7 +25,10 @@ const char BBMgr_Corvin_NAND::NFI_MARKER[] = "fN0i";
 BBMgr_Corvin_NAND::BBMgr_Corvin_NAND(BBM_CTOR_PARAMS)
     : BadBlockMgr(BBM_CTOR_ARGS), m_marker_len(4), m_last_data_blk(dev_blocks - blk_bad_max - 1) {}
 
-BBMgr_Corvin_NAND::~BBMgr_Corvin_NAND() { SpecialBBMarkListFree(m_special_mark_p); }
+BBMgr_Corvin_NAND::~BBMgr_Corvin_NAND() {
+  dbgprintf("BBMgr_Corvin_NAND: dtor\n");
+  SpecialBBMarkListFree(m_special_mark_p);
+}
 
 BBM_SCHEME_CONSTRUCT(BBMgr_Corvin_NAND)
 

@@ -99,13 +99,26 @@ TEST_F(Selvan, NewDevicesLeaveNoEntriesOfTheLastOnes) {
   EXPECT_EQ(Translate(10)[0], 10u);
 }
 
-TEST_F(Selvan, ImageLargerThanTheDeviceIsRefused) {
-  params.img_blocks = N + 1;
-  Build(218);
-  const sim::FirmwareError e = ErrorOf([&] { scheme->Initialize(); });
-  EXPECT_EQ(e.code, EXC_CONFIG);
-  EXPECT_EQ(e.message, "Image blks exceed device blks");
-  EXPECT_EQ(e.file, "BBMgr_SelvanTelecom.cpp");
+TEST_F(Selvan, Refusals) {
+  struct Row {
+    u32 img_blocks;
+    int fail_alloc;
+    const char* message;
+  } rows[] = {{N + 1, -1, "Image blks exceed device blks"},
+              // The base lists take five blocks of host memory; then the maps and the table pages.
+              {N, 5, "No enough memory for the block maps"},
+              {N, 9, "No enough memory for the table pages"}};
+  for (const Row& row : rows) {
+    params.img_blocks = row.img_blocks;
+    Build(218);
+    fw.FailAllocationAfter(row.fail_alloc);
+    const sim::FirmwareError e = ErrorOf([&] { scheme->Initialize(); });
+    fw.FailAllocationAfter(-1);
+    EXPECT_EQ(e.code, EXC_CONFIG);
+    EXPECT_EQ(e.message, row.message);
+    EXPECT_EQ(e.file, "BBMgr_SelvanTelecom.cpp");
+    Destroy();
+  }
 }
 
 }  // namespace
