@@ -211,6 +211,8 @@ void BBMgrZephineRBA::PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** d
 
 int BBMgrZephineRBA::BB_InitialHandleBBMark() {
   for (u32& state : m_table_state) state = TABLE_STATE_UNREAD;
+  // The table is read from block 0 of the new devices: nothing of the last ones' failures holds.
+  for (bool& failed : m_failed) failed = false;
   if (m_BadBlockInfo_p.Get()) m_BadBlockInfo_p.Fill(0);
   return 1;
 }
