@@ -46,7 +46,9 @@ TEST_F(Corvin, TableBlocksWithoutBadBlocks) {
     // The last table page has codes but no marker; the page after it is the blank page.
     const Bytes last = Serve(row.logical, row.table_pages - 1).page[1];
     EXPECT_EQ(Slice(last, MAIN_BYTES + 40, 12), Bytes(12, 0x00));
-    if (row.table_pages > 1) EXPECT_TRUE(AllAre(last, PAGE_BYTES - 4, 4, 0xFF) && last[MAIN_BYTES + 1] == 0xFF);
+    if (row.table_pages > 1) {
+      EXPECT_TRUE(AllAre(last, PAGE_BYTES - 4, 4, 0xFF) && last[MAIN_BYTES + 1] == 0xFF);
+    }
     EXPECT_EQ(Serve(row.logical, row.table_pages).page[1], Bytes(PAGE_BYTES, 0xFF)) << row.marker;
   }
   EXPECT_EQ(Translate(100), (Phys{100, 100, 100, 100}));

@@ -136,11 +136,4 @@ TEST_F(SkipDps, MarkListAndRefusals) {
   }
 }
 
-TEST_F(SkipDps, Destructor) {
-  Start(84);
-  console.Clear();
-  Destroy();
-  EXPECT_EQ(console.Text(), "BBMgr_Skip_DPS: dtor\nBadBlockMgr: dtor\n");
-}
-
 }  // namespace

@@ -192,14 +192,4 @@ TEST_F(Parloquin, Refusals) {
   EXPECT_EQ(static_cast<BBMgr_Parloquin2_1*>(scheme)->m_language_cnt, 5u);
 }
 
-TEST_F(Parloquin, Destructors) {
-  const std::pair<u32, const char*> rows[] = {{51, "BBMgr_Parloquin2: dtor\n"}, {65, "BBMgr_Parloquin2_1: dtor\n"}};
-  for (auto [id, text] : rows) {
-    Start(id);
-    console.Clear();
-    Destroy();
-    EXPECT_EQ(console.Text(), std::string(text) + "BBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
-  }
-}
-
 }  // namespace

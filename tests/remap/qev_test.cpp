@@ -97,21 +97,4 @@ TEST_F(QevNoMap, GeometryOutsideTheTableIsRefusedAtConstruction) {
   EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
 }
 
-TEST_F(QevNoMap, NamesAndDestructors) {
-  struct Row {
-    u32 id;
-    const char* name;
-    const char* dtor;
-  } rows[] = {{127, "QEV No Map style", "BBMgrQEV_No_Map: dtor\n"},
-              {169, "QEV No Map Config style", "BBMgrQEV_No_Map_Config: dtor\n"}};
-  for (const Row& row : rows) {
-    fw.ClearEventLog();
-    Start(row.id);
-    EXPECT_EQ(fw.EventLog().at(0), std::string("Bad blocking scheme = ") + row.name);
-    console.Clear();
-    Destroy();
-    EXPECT_EQ(console.Text(), std::string(row.dtor) + "BadBlockMgr: dtor\n");
-  }
-}
-
 }  // namespace

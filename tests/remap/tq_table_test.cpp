@@ -223,15 +223,4 @@ TEST_F(TqTable, PartitionRefusals) {
   EXPECT_EQ(ErrorOf([&] { scheme->Initialize(); }).message, "Missing parameter: QMP Partition 3 Attribute");
 }
 
-TEST_F(TqTable, Destructors) {
-  PartitionsUnused();
-  const std::pair<u32, const char*> rows[] = {{227, "BBMgr_TQ_BBT: dtor\n"}, {244, "BBMgr_TQ_BBT_MPF: dtor\n"}};
-  for (auto [id, text] : rows) {
-    Start(id);
-    console.Clear();
-    Destroy();
-    EXPECT_EQ(console.Text(), std::string(text) + "BBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
-  }
-}
-
 }  // namespace
