@@ -9,6 +9,7 @@
 
 #include "AddressMap.h"
 #include "Bus.h"
+#include "DeviceFile.h"
 #include "FpgaController.h"
 #include "MemoryController.h"
 #include "NandDevice.h"
@@ -61,13 +62,6 @@ class Board {
   FpgaController m_fpga;
   StreamEngine m_stream;
 };
-
-// The devices' state in a file, so that successive runs see the same devices, as a real socket
-// does: every programmed page, the OTP pages and their protection, the factory bad blocks, the
-// unique and device IDs and the fault settings. Features are not kept (they reset at power-up).
-// The format is in DeviceFile.cpp. On failure the result is false and error says why.
-bool SaveDevices(const Board& board, const std::string& path, std::string* error = nullptr);
-bool LoadDevices(Board& board, const std::string& path, std::string* error = nullptr);
 
 }  // namespace sim
 

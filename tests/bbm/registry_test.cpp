@@ -26,6 +26,9 @@ struct SchemeRow {
 const SchemeRow REGISTERED[] = {
     {0, "None", "bbm/BBMgr_None.cpp"},
     {1, "Skip Bad Blocks", "bbm/BBMgr_Skip.cpp"},
+    {53, "Brisco Mode4 style", "bbm/BBMgr_MODE4.cpp"},
+    {72, "Brisco Mode5 style", "bbm/BBMgr_MODE5.cpp"},
+    {39, "Skip Tessaly", "bbm/BBMgr_Skip_Tessaly.cpp"},
     {51, "Parloquin2", "bbm/BBMgr_Parloquin2.cpp"},
     {60, "Skip with Specail Bad Block Mark", "bbm/BBMgr_Skip_BBMark.cpp"},
     {21, "1000 Logical Block Skip", "bbm/BBMgr_1000_Logical_Block_Skip.cpp"},
@@ -34,6 +37,7 @@ const SchemeRow REGISTERED[] = {
     {6, "Qualcomm MSM6100 style", "bbm/BBMgr_Qualcomm.cpp"},
     {88, "Skip_Harrow", "bbm/BBMgr_Skip_Harrow.cpp"},
     {84, "Skip with DPS", "bbm/BBMgr_Skip_DPS.cpp"},
+    {93, "Quill MultiPartition", "bbm/partition/BBMgr_QuillMP.cpp"},
     {94, "Skip with Required Good Blocks", "bbm/BBMgr_Skip_RGB.cpp"},
     {98, "Skip Bad Blocks for MLC", "bbm/BBMgr_Skip_MLC.cpp"},
     {107, "Skip Bad Blocks within PrivateArea", "bbm/BBMgr_Skip_PrivateArea.cpp"},
@@ -42,18 +46,23 @@ const SchemeRow REGISTERED[] = {
     {138, "Skip bad blocks MLC2", "bbm/BBMgr_Skip_MLC2.cpp"},
     {176, "Skip bad blocks MLC4", "bbm/BBMgr_Skip_MLC4.cpp"},
     {186, "Skip bad blocks MLC5", "bbm/BBMgr_Skip_MLC5.cpp"},
+    {140, "BBM_ReadBack", "bbm/BBMgr_ReadBack.cpp"},
     {150, "Orvell Navigation large blocks", "bbm/BBMgr_Orvell_Nav_Skip.cpp"},
     {139, "Skip bad blocks MLC3", "bbm/BBMgr_Skip_MLC3.cpp"},
     {174, "Corvin NAND", "bbm/BBMgr_Corvin_NAND.cpp"},
     {146, "EMP File System for SDKR2A", "bbm/BBMgr_EMP_SDKR2A.cpp"},
     {181, "Skip with Atmel BBM Largepage", "bbm/BBMgr_Skip_Atmel.cpp"},
     {192, "Skip With Monahans ECC", "bbm/BBMgr_Skip_Monahans_ECC.cpp"},
+    {203, "Mixed style Multiple Partition", "bbm/partition/BBMgr_OndraySkipType.cpp"},
+    {209, "Block 0 Only", "bbm/BBMgr_Block0Only.cpp"},
+    {213, "MTK_MTD_MP", "bbm/partition/BBMgr_MTK_MTD_MP.cpp"},
     {169, "QEV No Map Config style", "bbm/BBMgr_QEV_No_Map_Config.cpp"},
     {222, "Zephine RBA style", "bbm/BBMgr_Zephine_RBA.cpp"},
     {227, "Skip_TQ_BBT", "bbm/BBMgr_Skip_TQ_BBT.cpp"},
     {242, "Skip With ReedSolomonECC", "bbm/BBMgr_Skip_With_ReedSolomonECC.cpp"},
     {244, "Skip_TQ_BBT_MPF", "bbm/partition/BBMgr_Skip_TQ_BBT_MPF.cpp"},
     {218, "SELVAN", "bbm/BBMgr_SelvanTelecom.cpp"},
+    {247, "Skip BBT", "bbm/BBMgr_Skip_BBT.cpp"},
     {251, "Skip BCH24-EC", "bbm/BBMgr_Skip_BCH24EC.cpp"},
     {254, "Skip with Check image ECC", "bbm/BBMgr_Skip_with_Check_image_ECC.cpp"},
 };
@@ -200,7 +209,7 @@ TEST_F(Registry, QueryAnswersFourQuestionsOnly) {
 TEST_F(Registry, RegistrationTakesItsListingPlaceWhateverTheLinkOrder) {
   const RegistryRestore restore;
   EXPECT_EQ(BadBlockMgr::AddBBScheme(IdOnlyQuery<999>), restore.Count() + 1);
-  BadBlockMgr::AddBBScheme(IdOnlyQuery<53>);  // listed after 1, before 60
+  BadBlockMgr::AddBBScheme(IdOnlyQuery<53>);  // listed after 1 and the registered 53, before 72
   BadBlockMgr::AddBBScheme(IdOnlyQuery<998>);
   std::vector<u32> ids;
   for (int i = 0; i < RegistryAccess::iNumBBQEntries; ++i) {
@@ -209,8 +218,10 @@ TEST_F(Registry, RegistrationTakesItsListingPlaceWhateverTheLinkOrder) {
     ids.push_back(BadBlockMgr::AnswerToId(answer));
   }
   const auto at = [&](u32 id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+  const long fake = long(ids.rend() - std::find(ids.rbegin(), ids.rend(), 53u)) - 1;
   EXPECT_EQ(at(53), at(1) + 1);
-  EXPECT_LT(at(53), at(60));
+  EXPECT_EQ(fake, at(53) + 1) << "after the entries of its own place";
+  EXPECT_EQ(at(72), fake + 1);
   EXPECT_EQ(at(999), long(ids.size()) - 2) << "unknown ids follow, in arrival order";
   EXPECT_EQ(at(998), long(ids.size()) - 1);
 }

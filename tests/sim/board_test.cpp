@@ -12,6 +12,7 @@
 
 #include "Board.h"
 #include "Firmware.h"
+#include "PopulatedBoard.h"
 #include "hwbus.h"
 
 namespace {
@@ -60,19 +61,7 @@ TEST_F(BoardTest, FirmwareSocketStatesDriveTheActiveMask) {
 }
 
 TEST_F(BoardTest, DeviceFileKeepsPagesOtpMarksAndFaults) {
-  std::vector<u8> page(NandDevice::PAGE_BYTES);
-  for (size_t i = 0; i < page.size(); ++i) page[i] = u8(i * 7);
-  board.device(0).PageWrite(4095, 63, page);
-  board.device(2).PageWrite(0, 0, page);
-  board.device(3).MarkFactoryBad(100);
-  board.device(1).OtpPageWrite(29, page);
-  board.device(1).OtpProtectSet(true);
-  board.device(1).FailProgramAt(8);
-  board.device(1).FailProgramAt(9, 3);
-  board.device(1).FailEraseAt(10);
-  board.device(2).FlipOnRead(1, 2, 2111, 0x80);
-  board.device(3).IdSet({0x2C, 0x00});
-  board.device(3).DeadSet(true, 0xFF);
+  const std::vector<u8> page = Populate(board);
   const std::string path = ::testing::TempDir() + "devices.bin";
   std::string error;
   ASSERT_TRUE(sim::SaveDevices(board, path, &error)) << error;

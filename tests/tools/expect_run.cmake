@@ -1,5 +1,6 @@
 # Runs a command and checks its exit status and output: -DCMD="a;b;c" -DEXIT=n -DMATCH=regex
-# [-DNOMATCH=regex] [-DABSENT=path] (a file that must not exist afterwards).
+# [-DNOMATCH=regex] [-DABSENT=path] (a file that must not exist afterwards). A sanitizer report
+# fails it whatever the exit status.
 if(ABSENT)
   file(REMOVE ${ABSENT})
 endif()
@@ -13,6 +14,9 @@ if(MATCH AND NOT all MATCHES "${MATCH}")
 endif()
 if(NOMATCH AND all MATCHES "${NOMATCH}")
   message(FATAL_ERROR "output matches '${NOMATCH}':\n${all}")
+endif()
+if(all MATCHES "Sanitizer|runtime error:")
+  message(FATAL_ERROR "sanitizer report:\n${all}")
 endif()
 if(ABSENT AND EXISTS ${ABSENT})
   message(FATAL_ERROR "${ABSENT} was written")

@@ -87,6 +87,43 @@ TEST(RunSpec, SettingsFromTheLineAndFromAFile) {
   EXPECT_THROW(progsim::ReadSettingsFile(path), UsageError);
 }
 
+TEST(RunSpec, SettingsFilesAreText) {
+  const std::string path = ::testing::TempDir() + "/text.settings";
+  // What editors save: a byte-order mark and CRLF endings; names and values in UTF-8.
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "\xEF\xBB\xBF" "Bad block handling type = 6\r\n# note\r\nZ\xC3\xA4hler = \xE2\x82\xAC 5\r\n";
+  }
+  const auto all = progsim::ReadSettingsFile(path);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].name, "Bad block handling type");
+  EXPECT_EQ(all[0].value, 6u);
+  EXPECT_EQ(all[1].name, "Z\xC3\xA4hler");
+  EXPECT_EQ(all[1].text, "\xE2\x82\xAC 5");
+
+  const struct {
+    std::string bytes;
+    const char* what;
+  } rows[] = {{std::string("A=1\nB=\0\n", 8), "line 2: a NUL byte"},
+              {"A=1\nB=2 # \x01\n", "line 2: a control character"},
+              {"A=1\r\nB\r=2\n", "line 2: a control character"},
+              {"A=\xC3\n", "line 1: not text (not UTF-8)"},
+              {"A=\xC0\xAF\n", "line 1: not text"},     // an overlong '/'
+              {"A=\xED\xA0\x80\n", "line 1: not text"}};  // a UTF-16 surrogate
+  for (const auto& r : rows) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << r.bytes;
+    try {
+      progsim::ReadSettingsFile(path);
+      ADD_FAILURE() << r.what;
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find("settings file " + path + " " + r.what), std::string::npos) << e.what();
+    }
+  }
+  std::remove(path.c_str());
+  // Only a regular file is read: a folder (or a FIFO, a device) is refused without waiting on it.
+  EXPECT_THROW(progsim::ReadSettingsFile(::testing::TempDir()), UsageError);
+}
+
 TEST(RunSpec, SocketsAndBadBlocks) {
   EXPECT_EQ(progsim::ParseSockets("1,2,3,4"), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(progsim::ParseSockets("3"), (std::vector<int>{3}));
@@ -146,6 +183,17 @@ TEST(RunSpec, Jobs) {
   EXPECT_NO_THROW(progsim::CheckJobs({"power-up", "erase", "blank-check", "program", "verify", "power-down"}));
   EXPECT_THROW(progsim::CheckJobs({"power-up", "explode"}), UsageError);
   EXPECT_THROW(progsim::CheckJobs({}), UsageError);
+  // The devices are scanned at power-up: no job on them comes before it, but a power-down.
+  EXPECT_NO_THROW(progsim::CheckJobs({"power-down"}));
+  EXPECT_NO_THROW(progsim::CheckJobs({"power-down", "power-up", "read"}));
+  for (const char* job : {"program", "verify", "read", "erase", "id-check", "otp-read", "otp-protect"}) {
+    try {
+      progsim::CheckJobs({job, "power-up"});
+      ADD_FAILURE() << job;
+    } catch (const UsageError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("job '") + job + "' comes before the first power-up");
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A run's plan and the programmer it sets up: what the firmware and the devices hold before the
 // first job.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -21,7 +22,8 @@ class SetUpTest : public ::testing::Test {
     return o;
   }
   std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = ::testing::TempDir() + name;
+    // The process id keeps runs of the suite that share a temporary folder apart.
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     m_files.push_back(path);
     return path;
@@ -35,19 +37,21 @@ class SetUpTest : public ::testing::Test {
 
 TEST_F(SetUpTest, WorkSpaceReachesWorkSpaceGet) {
   void* ws = nullptr;
-  progsim::FirmwareSetUp(fw, progsim::Plan(Options()));
+  progsim::RunPlan plan = progsim::Plan(Options());
+  progsim::FirmwareSetUp(fw, plan);
   EXPECT_EQ(fw.WorkSpaceGet(&ws), sim::Firmware::DEFAULT_WORKSPACE_BYTES);
 
   progsim::RunOptions o = Options();
   o.workspace = "24000000";
-  progsim::FirmwareSetUp(fw, progsim::Plan(o));
+  plan = progsim::Plan(o);
+  progsim::FirmwareSetUp(fw, plan);
   ASSERT_EQ(fw.WorkSpaceGet(&ws), 24000000u);
   static_cast<u8*>(ws)[24000000 - 1] = 0x5A;  // all of it is there
 
   // The settings' own line, which the option overrides and the module never sees as a feature.
   o.settings_file = Write("ws.settings", "workspace = 0x1000000\nBad block handling type = 1\n");
   o.workspace.clear();
-  progsim::RunPlan plan = progsim::Plan(o);
+  plan = progsim::Plan(o);
   EXPECT_EQ(plan.workspace, 0x1000000u);
   ASSERT_EQ(plan.settings.size(), 1u);
   EXPECT_EQ(plan.settings[0].name, "Bad block handling type");
@@ -61,7 +65,8 @@ TEST_F(SetUpTest, WorkSpaceReachesWorkSpaceGet) {
 TEST_F(SetUpTest, SettingsAreTextAndNumbersAndTheLaterOneWins) {
   progsim::RunOptions o = Options({"Count=12", "Name=ab", "Both=5", "Both=five"});
   o.scheme = 60;
-  progsim::FirmwareSetUp(fw, progsim::Plan(o));
+  progsim::RunPlan plan = progsim::Plan(o);
+  progsim::FirmwareSetUp(fw, plan);
   u32 v = 0;
   const char* text = nullptr;
   EXPECT_TRUE(fw.SFValueGet("Count", &v));
@@ -99,7 +104,7 @@ TEST_F(SetUpTest, ImagePaddedToItsBlockAndFilled) {
     bytes.back() = '\x42';
     o.image_file = Write("img.bin", bytes);
     o.fill = r.fill;
-    const progsim::RunPlan plan = progsim::Plan(o);
+    progsim::RunPlan plan = progsim::Plan(o);
     EXPECT_EQ(plan.image_blocks, r.blocks) << r.bytes << " " << r.fill;
     EXPECT_EQ(plan.image_note, r.note) << r.bytes << " " << r.fill;
     progsim::FirmwareSetUp(fw, plan);

@@ -8,7 +8,8 @@ string(REPEAT "0123456789" 100 text)
 file(WRITE ${img} "${text}")
 execute_process(COMMAND ${PROGSIM} run --scheme 1 --image ${img} --devices ${dev} power-up erase program verify power-down
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "image: 1000 bytes, padded with FF to 1 block\n.*program: done.*verify: done")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "image: 1000 bytes, padded with FF to 1 block\n.*program: done.*verify: done"
+   OR "${out}${err}" MATCHES "Sanitizer|runtime error:")
   message(FATAL_ERROR "run: exit status ${rc}\n${out}${err}")
 endif()
 execute_process(COMMAND ${PROGSIM} dump --devices ${dev} --socket 1 --out ${raw} --blocks 0-0 RESULT_VARIABLE rc

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,8 +39,6 @@ const char* OpName(u32 op) {
   }
 }
 
-bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
-
 struct SocketReport {
   bool active = false;
   bool failed = false;
@@ -54,12 +52,12 @@ class Runner {
 
   int Go() {
     m_plan = Plan(m_opt);
+    if (!m_opt.devices_file.empty()) HoldDevicesFile();
     m_session.reset(new sim::Session(m_opt.module));
     sim::Board& board = m_session->board();
     sim::Firmware& fw = m_session->firmware();
     SetUpDevices(board);
     FirmwareSetUp(fw, m_plan);
-    std::vector<u8>().swap(m_plan.image);  // the firmware holds it now
     if (!m_plan.image_note.empty()) std::printf("%s\n", m_plan.image_note.c_str());
     if (!m_session->ExchangePointers()) throw std::runtime_error("the module did not answer the pointer exchange");
     m_alg = static_cast<FlashAlg64*>(static_cast<FlashAlg*>(m_session->algorithm()));
@@ -90,21 +88,34 @@ class Runner {
     fw.progress = nullptr;
     m_session->Destroy();
     if (status != EXIT_FATAL) status = Table(status);
-    if (ran_any && !m_opt.devices_file.empty()) SaveDevices(board);
+    if (ran_any && m_devices && !SaveDevices(board)) status = EXIT_SAVE_FAILED;
     return status;
   }
 
  private:
-  void SetUpDevices(sim::Board& board) {
+  // The devices file is this run's from here to the save, and is read and checked whole before
+  // the module starts: a damaged file is refused before any job, and left as it is.
+  void HoldDevicesFile() {
+    const std::string& path = m_opt.devices_file;
+    m_devices.reset(new sim::DevicesFileLock(path));
+    if (m_devices->state() == sim::DevicesFileLock::State::IN_USE)
+      throw UsageError("devices file " + path + " is in use by another run");
     std::string error;
-    const bool existing = !m_opt.devices_file.empty() && FileExists(m_opt.devices_file);
-    if (existing) {
-      if (!sim::LoadDevices(board, m_opt.devices_file, &error))
+    if (!m_devices->Read(&m_device_bytes, &m_devices_exist, &error) ||
+        (m_devices_exist && !sim::CheckDevices(m_device_bytes, &error)))
+      throw UsageError("devices file " + path + ": " + error);
+  }
+
+  void SetUpDevices(sim::Board& board) {
+    if (m_devices_exist) {
+      std::string error;
+      if (!sim::LoadDevices(board, m_device_bytes, &error))
         throw UsageError("devices file " + m_opt.devices_file + ": " + error);
+      std::vector<u8>().swap(m_device_bytes);
       if (!m_plan.bad.empty())
         std::fprintf(stderr, "progsim: --bad ignored: the devices already exist in %s\n", m_opt.devices_file.c_str());
     }
-    DevicesSetUp(board, m_plan, !existing);
+    DevicesSetUp(board, m_plan, !m_devices_exist);
   }
 
   u32 ImageBlocks() const { return m_plan.image_blocks; }
@@ -144,16 +155,21 @@ class Runner {
 
   // A read fills a buffer of the window's size from the devices and compares it with the image.
   int ReadJob(ImagePageInfo window, u64 image_offset, u32 sectors) {
-    const u64 bytes = u64(window.end_data_p - window.beg_data_p) + 1;
-    std::vector<u8> buffer(bytes, 0xFF);
+    // The window's size as the algorithm reckons it; an image that stops short of the window's
+    // start gives an empty one, which the read buffer keeps: its end before its start, both within
+    // the buffer.
+    const std::uintptr_t beg = reinterpret_cast<std::uintptr_t>(window.beg_data_p);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(window.end_data_p);
+    const u64 bytes = last >= beg ? u64(last - beg) + 1 : 0;
+    std::vector<u8> buffer(bytes + 1, 0xFF);
     ImagePageInfo info = window;
-    info.beg_data_p = buffer.data();
-    info.end_data_p = buffer.data() + bytes - 1;
+    info.beg_data_p = buffer.data() + (bytes ? 0 : 1);
+    info.end_data_p = buffer.data() + (bytes ? bytes - 1 : 0);
     const int result = Job(m_job.c_str(), [&] { return m_alg->Read(info); }, DEVOP_READ);
     if (result == ALG_OK) {
       const sim::Firmware& fw = m_session->firmware();
       const bool same = image_offset + bytes <= fw.ImageSize() &&
-                        std::equal(buffer.begin(), buffer.end(), fw.ImageData() + image_offset);
+                        std::equal(buffer.begin(), buffer.begin() + long(bytes), fw.ImageData() + image_offset);
       std::printf("read: %llu bytes of %u sectors %s the image\n", static_cast<unsigned long long>(bytes),
                   unsigned(sectors), same ? "equal" : "differ from");
     }
@@ -201,14 +217,12 @@ class Runner {
     return any_failed ? EXIT_SOCKET_FAILED : status;
   }
 
-  void SaveDevices(sim::Board& board) {
+  bool SaveDevices(sim::Board& board) {
     for (const Fault& f : m_plan.faults) board.device(SocketIndex(f.socket)).FaultsClear();  // faults last one run
-    const std::string tmp = m_opt.devices_file + ".tmp";
     std::string error;
-    if (!sim::SaveDevices(board, tmp, &error) || std::rename(tmp.c_str(), m_opt.devices_file.c_str()) != 0) {
-      std::remove(tmp.c_str());
-      std::fprintf(stderr, "progsim: cannot write devices file %s: %s\n", m_opt.devices_file.c_str(), error.c_str());
-    }
+    if (m_devices->Save(board, &error)) return true;
+    std::fprintf(stderr, "progsim: cannot save devices file %s: %s\n", m_opt.devices_file.c_str(), error.c_str());
+    return false;
   }
 
   void Progress(u32 calls) {
@@ -232,6 +246,9 @@ class Runner {
 
   const RunOptions& m_opt;
   RunPlan m_plan;
+  std::unique_ptr<sim::DevicesFileLock> m_devices;
+  std::vector<u8> m_device_bytes;
+  bool m_devices_exist = false;
   std::unique_ptr<sim::Session> m_session;
   FlashAlg64* m_alg = nullptr;
   std::string m_job;

@@ -9,7 +9,8 @@
 
 namespace progsim {
 
-enum Exit { EXIT_PASS = 0, EXIT_SOCKET_FAILED = 1, EXIT_USAGE = 2, EXIT_FATAL = 3 };
+// 4: the devices file could not be saved; it holds what it held before the run.
+enum Exit { EXIT_PASS = 0, EXIT_SOCKET_FAILED = 1, EXIT_USAGE = 2, EXIT_FATAL = 3, EXIT_SAVE_FAILED = 4 };
 
 // Runs the jobs and prints the event log and the per-socket table; returns the exit status.
 int Run(const RunOptions& options);

@@ -4,8 +4,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "HostFile.h"
 
 namespace progsim {
 namespace {
@@ -58,14 +59,54 @@ bool WrittenAsNumber(const std::string& text) {
 }
 
 std::vector<u8> ReadImage(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw UsageError("cannot read image file " + path);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || u64(size) > MAX_IMAGE_BYTES) throw UsageError("image file " + path + " is larger than the device");
-  std::vector<u8> bytes(static_cast<size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw UsageError("cannot read image file " + path);
+  u64 size = 0;
+  std::string error;
+  sim::Fd fd(sim::RegularFileOpen(path, &size, &error));
+  if (fd.get() < 0) throw UsageError("image file " + path + ": " + error);
+  if (size == 0) throw UsageError("image file " + path + " is empty");
+  if (size > MAX_IMAGE_BYTES) throw UsageError("image file " + path + " is larger than the device");
+  std::vector<u8> bytes;
+  if (!sim::ReadExactly(fd.get(), size, &bytes, &error)) throw UsageError("image file " + path + ": " + error);
   return bytes;
+}
+
+// The length of the UTF-8 sequence at p (at most n bytes), or 0 when it is not one.
+size_t Utf8Length(const u8* p, size_t n) {
+  const u8 c = p[0];
+  if (c < 0x80) return 1;
+  size_t len = 0;
+  u32 cp = 0, least = 0;
+  if ((c & 0xE0) == 0xC0) {
+    len = 2, cp = c & 0x1F, least = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3, cp = c & 0x0F, least = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4, cp = c & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (n < len) return 0;
+  for (size_t i = 1; i < len; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (p[i] & 0x3F);
+  }
+  const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
+  return cp < least || cp > 0x10FFFF || surrogate ? 0 : len;
+}
+
+// Why a settings line is not text, or null: UTF-8 without control characters but tabs (and the
+// carriage return of a CRLF ending).
+const char* NotText(const std::string& line) {
+  const u8* p = reinterpret_cast<const u8*>(line.data());
+  const size_t n = line.size() - (!line.empty() && line.back() == '\r' ? 1 : 0);
+  for (size_t i = 0; i < n;) {
+    if (p[i] == 0) return "a NUL byte";
+    if ((p[i] < 0x20 && p[i] != '\t') || p[i] == 0x7F) return "a control character: not text";
+    const size_t len = Utf8Length(p + i, n - i);
+    if (!len) return "not text (not UTF-8)";
+    i += len;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -104,20 +145,30 @@ Setting ParseSetting(const std::string& assignment) {
 }
 
 std::vector<Setting> ReadSettingsFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw UsageError("cannot read settings file " + path);
+  u64 size = 0;
+  std::string error;
+  sim::Fd fd(sim::RegularFileOpen(path, &size, &error));
+  std::vector<u8> bytes;
+  if (fd.get() < 0 || !sim::ReadExactly(fd.get(), size, &bytes, &error))
+    throw UsageError("settings file " + path + ": " + error);
+  std::string text(bytes.begin(), bytes.end());
+  static const char BOM[] = "\xEF\xBB\xBF";  // what many editors put first
+  if (text.compare(0, 3, BOM) == 0) text.erase(0, 3);
   std::vector<Setting> out;
+  std::istringstream in(text);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
+    const std::string where = "settings file " + path + " line " + std::to_string(number) + ": ";
+    if (const char* why = NotText(line)) throw UsageError(where + why);
     const size_t hash = line.find('#');
     if (hash != std::string::npos) line.erase(hash);
     if (Trim(line).empty()) continue;
     try {
       out.push_back(ParseSetting(line));
     } catch (const UsageError& e) {
-      throw UsageError(path + " line " + std::to_string(number) + ": " + e.what());
+      throw UsageError(where + e.what());
     }
   }
   return out;
@@ -210,6 +261,11 @@ void CheckJobs(const std::vector<std::string>& jobs) {
       for (const std::string& n : JOB_NAMES) all += (all.empty() ? "" : ", ") + n;
       throw UsageError("unknown job '" + j + "' (jobs: " + all + ")");
     }
+  // The devices are scanned at power-up: a job on them before it would run on unscanned devices.
+  for (const std::string& j : jobs) {
+    if (j == "power-up") break;
+    if (j != "power-down") throw UsageError("job '" + j + "' comes before the first power-up");
+  }
 }
 
 RunPlan Plan(const RunOptions& o) {

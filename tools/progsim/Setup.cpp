@@ -10,7 +10,7 @@ constexpr u32 SOCKET_DISABLE = 4;
 constexpr u32 JOB_INFO_IMAGE_SIZE = 18;
 }  // namespace
 
-void FirmwareSetUp(sim::Firmware& fw, const RunPlan& plan) {
+void FirmwareSetUp(sim::Firmware& fw, RunPlan& plan) {
   for (const Setting& s : plan.settings) {
     fw.ClearSetting(s.name);  // a later setting of the name replaces the earlier one whole
     fw.SetString(s.name, s.text);
@@ -22,10 +22,11 @@ void FirmwareSetUp(sim::Firmware& fw, const RunPlan& plan) {
     fw.SocketStateSet(active ? SOCKET_ENABLE : SOCKET_DISABLE, u32(n));
   }
   fw.disable_failed_sockets = true;
-  fw.SetImage(plan.image);
-  fw.SetImageFill(u64(plan.image_blocks) * BLOCK_BYTES);
   // The image's size as the operator's file has it; the padding and the fill are the buffer's.
   fw.SetJobInfo(JOB_INFO_IMAGE_SIZE, std::to_string(plan.image.size()));
+  fw.SetImage(std::move(plan.image));
+  plan.image.clear();
+  fw.SetImageFill(u64(plan.image_blocks) * BLOCK_BYTES);
   bool programs = false;
   for (const std::string& j : plan.jobs) programs |= j == "program" || j == "otp-program";
   fw.SetJobType(programs ? 1 : 0);

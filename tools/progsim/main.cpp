@@ -107,11 +107,9 @@ int main(int argc, char** argv) {
   run->add_option("--set", run_opts.sets, "a special feature, NAME=VALUE: text, and a number too when it reads "
                                           "as one (decimal or 0x hex, 0 to 4294967295)")
       ->allow_extra_args(false);
-  run->add_option("--settings", run_opts.settings_file, "a file of NAME=VALUE lines, # comments")
-      ->check(CLI::ExistingFile);
+  run->add_option("--settings", run_opts.settings_file, "a file of NAME=VALUE lines, # comments (UTF-8 text)");
   run->add_option("--image", run_opts.image_file, "the data image (default: a generated image); one that ends "
-                                                   "inside a block is padded with FF to the block's end")
-      ->check(CLI::ExistingFile);
+                                                   "inside a block is padded with FF to the block's end");
   run->add_option("--fill", run_opts.fill, "the programmer's buffer reads FF beyond the image up to this many "
                                            "blocks, or the whole device (4,096): the job windows cover them")
       ->type_name("BLOCKS|device");
@@ -119,7 +117,8 @@ int main(int argc, char** argv) {
                                                      "'workspace = BYTES' line in the settings)")
       ->type_name("BYTES");
   run->add_option("--sockets", run_opts.sockets, "active sockets, e.g. 1,2,3,4");
-  run->add_option("--devices", run_opts.devices_file, "file that keeps the devices between runs");
+  run->add_option("--devices", run_opts.devices_file, "file that keeps the devices between runs (one run at a "
+                                                     "time: a second run on it is refused)");
   run->add_option("--bad", run_opts.bad, "factory bad blocks of new devices, SOCKET:BLOCK[,BLOCK...], marked "
                                          "00h at the first spare byte of page 0")
       ->allow_extra_args(false);
@@ -133,7 +132,9 @@ int main(int argc, char** argv) {
                                          "read otp-program otp-verify otp-read otp-blank-check otp-protect "
                                          "power-down")
       ->required();
-  run->footer("Exit status: 0 every socket passed, 1 a socket failed, 2 usage error, 3 fatal error.");
+  run->footer("Jobs on the devices need a power-up first (power-down alone is allowed).\n"
+              "Exit status: 0 every socket passed, 1 a socket failed, 2 usage error, 3 fatal error, 4 the devices\n"
+              "file could not be saved (it holds what it held before the run).");
 
   progsim::DumpOptions dump_opts;
   CLI::App* dump = app.add_subcommand("dump", "write a socket's device as raw pages (2,048 + 64 bytes each)");
@@ -143,6 +144,8 @@ int main(int argc, char** argv) {
   dump->add_option("--socket", dump_opts.socket, "socket 1..4")->required()->check(CLI::Range(1, 4));
   dump->add_option("--out", dump_opts.out_file, "the raw file to write")->required();
   dump->add_option("--blocks", dump_opts.blocks, "block range A-B (default: all)");
+  dump->footer("Exit status: 0 written, 2 usage error (a devices file that fails its checks among them), 3 fatal "
+               "error.");
 
   try {
     app.parse(argc, argv);
