@@ -100,7 +100,7 @@ int BBMgr_Corvin_NAND::BadBlocksReadNotify() {
   if (result == 0) {
     const u32 d = DataBlocksGet();
     if (d > TABLE_BLOCKS - 1)
-      for (u32 b = d - TABLE_BLOCKS; b < d; ++b) m_flashapi_p->SectorSelSet(1, b, true);
+      SectorSelRangeSet(1, d - TABLE_BLOCKS, d, true);
     // The top M blocks are erased and not programmed.
     for (u32 b = m_dev_blocks - m_blk_bad_max; b < m_dev_blocks; ++b) {
       m_flashapi_p->SectorSelSet(0, b, true);

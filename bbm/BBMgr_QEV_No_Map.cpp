@@ -35,7 +35,7 @@ void BBMgrQEV_No_Map::Initialize() {
   m_allowed_bad = m_rule.setting ? SFValueGetOptional(m_rule.setting, m_reserve_blocks) : m_reserve_blocks;
   m_map.Allocate(m_flashapi_p, m_boot_blocks, m_dev_blocks, BB_ERROR(EXC_CONFIG, "No enough memory for the block maps"));
   // The reserve and everything above the boot area are never programmed from the image.
-  for (u32 b = m_boot_blocks - m_reserve_blocks; b < m_dev_blocks; ++b) m_flashapi_p->SectorSelSet(1, b, false);
+  SectorSelRangeSet(1, m_boot_blocks - m_reserve_blocks, m_dev_blocks, false);
   m_flashapi_p->SectorSelUpdate();
 }
 

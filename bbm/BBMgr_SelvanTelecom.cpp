@@ -68,7 +68,7 @@ void BBMgrSELVAN::Initialize() {
   m_flashapi_p->SectorSelSet(1, n - 2, true);
   m_flashapi_p->SectorSelSet(1, n - 1, true);
   m_flashapi_p->SectorSelUpdate();
-  for (u32 b = m_usRBAStart; b < n - TABLE_BLOCKS; ++b) m_flashapi_p->SectorSelSet(1, b, false);
+  SectorSelRangeSet(1, m_usRBAStart, n - TABLE_BLOCKS, false);
   m_flashapi_p->SectorSelUpdate();
 }
 

@@ -19,7 +19,7 @@ void BBMgr_TQ_BBT::Initialize() {
   m_flashapi_p->SectorSelSet(1, n - 1, true);
   m_flashapi_p->SectorSelSet(1, n - 2, true);
   // Nothing is mapped between the data area and the table blocks.
-  for (u32 b = DataBlocksGet(); b + 2 < n; ++b) m_flashapi_p->SectorSelSet(1, b, false);
+  SectorSelRangeSet(1, DataBlocksGet(), n - 2, false);
   m_flashapi_p->SectorSelUpdate();
   WorkSpaceTake(text, sizeof text, __LINE__, LM_SRC_FILE);
 }

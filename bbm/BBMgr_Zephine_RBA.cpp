@@ -81,7 +81,7 @@ void BBMgrZephineRBA::Initialize() {
     EvtLogPrintf("#%u Block(s) from #%u DO NOT allow error-bits\n", m_no_error_count, m_no_error_start);
 
   // The reserved area is never programmed from the image.
-  for (u32 b = n - m_reserved_blocks; b < n; ++b) m_flashapi_p->SectorSelSet(1, b, false);
+  SectorSelRangeSet(1, n - m_reserved_blocks, n, false);
   m_flashapi_p->SectorSelUpdate();
 
   m_table_pages.Take(m_flashapi_p, MAX_SOCKET_NUM * m_page_sz_bytes, BB_ERROR(EXC_CONFIG, NO_MEMORY));

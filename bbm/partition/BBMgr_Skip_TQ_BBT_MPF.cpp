@@ -31,11 +31,11 @@ void BBMgr_TQ_BBT_MPF::Initialize() {
   TableInitialize(m_text, sizeof m_text);
   if (!BBM_PARTITIONS_READ(m_parts, TQ_MPF)) return;
   const u32 n = m_dev_blocks;
-  for (u32 b = 0; b < n; ++b) m_flashapi_p->SectorSelSet(1, b, false);
+  SectorSelRangeSet(1, 0, n, false);
   for (u32 i = 0; i < m_parts.Count(); ++i) {
     if (!IsPartitionUsed(i)) continue;
     const PS::Partition& p = m_parts[i];
-    for (u32 b = p.start; b - p.start < p.length; ++b) m_flashapi_p->SectorSelSet(1, b, true);
+    SectorSelRangeSet(1, p.start, p.start + p.length, true);
   }
   m_flashapi_p->SectorSelSet(1, n - 1, true);
   m_flashapi_p->SectorSelSet(1, n - 2, true);
