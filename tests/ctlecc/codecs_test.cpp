@@ -6,6 +6,12 @@
 #include <vector>
 
 #include "AddressParity.h"
+#include "BrcmBch.h"
+#include "Crc.h"
+#include "EccReference.h"
+#include "IceraEcc4.h"
+#include "ImxBch51.h"
+#include "MbbsBch4.h"
 
 namespace {
 
@@ -131,6 +137,138 @@ TEST(CtlEccCodecs, HammingCodesMatchTheirDefinitions) {
         for (u8& b : d) b &= u8(rng() % 5 == 0 ? 0xFF : 0);
       EXPECT_EQ(PackedCode(*row.packing, d.data(), row.bytes), row.reference(d)) << row.what << " trial " << trial;
     }
+}
+
+// The byte-stream codes: each row's output bytes for its input.
+struct StreamRow {
+  const char* what;
+  Bytes data;
+  Bytes code;
+  Bytes (*encode)(const Bytes&);
+};
+
+Bytes Bch4(const Bytes& d) {
+  Bytes c(MBBS_BCH4_CHECK_BYTES);
+  BCH_4bits_m13(d.data(), c.data(), u32(d.size()), u32(c.size()));
+  return c;
+}
+Bytes Imx51Bch8(const Bytes& d) {
+  Bytes c(IMX51_BCH8_ECC_BYTES);
+  ECC_Skip_MX51_14BYTE(d.data(), c.data());
+  return c;
+}
+Bytes Imx51Bch4(const Bytes& d) {
+  Bytes c(IMX51_BCH4_ECC_BYTES);
+  ECC_Skip_iMX51_8BYTE(d.data(), c.data());
+  return c;
+}
+Bytes Brcm8(const Bytes& d) {
+  Bytes c(13);
+  EXPECT_EQ(BRCM_bch(d.data(), c.data(), 13, 4096 + 104, 4096, 8, 512, 13), 0);
+  return c;
+}
+Bytes Icera4(const Bytes& d) {
+  Bytes c(ICERA_ECC4_BYTES);
+  IceraEcc4(d.data(), u32(d.size()), c.data());
+  return c;
+}
+Bytes BbListCrc(const Bytes& d) {
+  const u32 crc = ecc_crc::CRC16_BBLIST.Compute(d.data(), d.size());
+  return {u8(crc), u8(crc >> 8)};
+}
+
+TEST(CtlEccCodecs, StreamKnownAnswers) {
+  Bytes zeros_01 = Data(512);
+  zeros_01[511] = 0x01;
+  const StreamRow rows[] = {
+      {"BCH-4 512 x 00", Data(512), Data(8), Bch4},
+      {"BCH-4 512 x FF", Data(512, 0xFF), {0xE6, 0xAB, 0xA8, 0xAE, 0x6F, 0x98, 0x90, 0x00}, Bch4},
+      // The remainder of x^52 is the generator below x^52.
+      {"BCH-4 511 x 00, 01", zeros_01, {0x38, 0x1A, 0x10, 0xBD, 0xA2, 0xD8, 0xF0, 0x00}, Bch4},
+      {"i.MX51 14-byte 524 x FF", Data(524, 0xFF), Data(14, 0xFF), Imx51Bch8},
+      {"i.MX51 8-byte 520 x 00", Data(520), {0xFB, 0x9B, 0x27, 0xE6, 0x89, 0x1E, 0xFF, 0xCF}, Imx51Bch4},
+      {"i.MX51 8-byte 520 x FF", Data(520, 0xFF), Data(8, 0xFF), Imx51Bch4},
+      {"BCH-8 list page 512 x 00", Data(512), Data(13), Brcm8},
+      {"BCH-8 list page 512 x FF", Data(512, 0xFF),
+       {0x10, 0xAE, 0xD1, 0xF6, 0x12, 0x6C, 0x65, 0x3D, 0x68, 0x86, 0x1A, 0xDB, 0x4A}, Brcm8},
+      {"ICERA 4-bit 528 x FF", Data(528, 0xFF), {0xF8, 0x1F, 0x48, 0x9E, 0xF8, 0x77, 0x0C, 0x00}, Icera4},
+      {"CRC-16 of an empty list page head", {0xBA, 0xDD, 0xB1, 0x0C, 0x00, 0x00}, {0x34, 0xF7}, BbListCrc},
+  };
+  for (const StreamRow& row : rows) EXPECT_EQ(row.encode(row.data), row.code) << row.what;
+}
+
+// The i.MX51 codes from their definition: the generator as the controller's text gives it, the
+// message bits (B1 B0 B3 B2, most significant first, inverted) divided bit by bit, and the words
+// packed as the controller stores them.
+Bytes Imx51Reference(const Bytes& d, const char* generator, u32 ecc_bytes, u32 words, u32 pad_ones) {
+  std::vector<u32> g;
+  for (const char* c = generator; *c; ++c) g.push_back(u32(*c - '0'));
+  eccref::Bits stream;
+  for (u32 i = 0; i < d.size(); ++i)
+    for (int k = 7; k >= 0; --k) stream.push_back(u8(((d[i ^ 1] >> k) & 1) ^ 1));
+  const eccref::Bits r = eccref::Remainder(stream, g);
+  std::vector<u32> a(32 * words, 0);
+  for (u32 i = 0; i < 32; ++i) a[i] = (pad_ones >> i) & 1;
+  const u32 pad = 32 * words - u32(r.size());
+  for (u32 i = 0; i < r.size(); ++i) a[pad + i] = r[i] ^ 1u;
+  Bytes out;
+  for (u32 k = words; k-- > 0;)
+    for (u32 first : {16u, 24u, 0u, 8u}) {
+      u32 v = 0;
+      for (u32 b = 0; b < 8; ++b) v |= a[32 * k + first + b] << b;
+      out.push_back(u8(v));
+    }
+  out.resize(ecc_bytes);
+  return out;
+}
+
+TEST(CtlEccCodecs, Imx51CodesMatchTheirDefinition) {
+  const char* g8 =
+      "110001001101111100100011101000111000001011100001110010000011000011011110000001110010100010011111101010001";
+  const char* g4 = "11010101011000011101010111000010000011000100101000101";
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    const Bytes d524 = eccref::RandomBytes(524, seed);
+    EXPECT_EQ(Imx51Bch8(d524), Imx51Reference(d524, g8, 14, 4, 0x00FF0000)) << "seed " << seed;
+    const Bytes d520 = eccref::RandomBytes(520, seed);
+    EXPECT_EQ(Imx51Bch4(d520), Imx51Reference(d520, g4, 8, 2, 0x00000FFF)) << "seed " << seed;
+  }
+}
+
+// The list page's table-driven BCH-8 (one look-up a data byte, entry t = t(x)·x^104 mod g(x)
+// built from the 13 low generator bytes) gives what the shared encoder gives.
+TEST(CtlEccCodecs, ListPageLookUpTableEncoderEqualsTheSharedEncoder) {
+  const u8 gen[13] = {0x15, 0xF9, 0x14, 0xE0, 0x7B, 0x0C, 0x13, 0x87, 0x41, 0xC5, 0xC4, 0xFB, 0x23};
+  // 104-bit values as 13 bytes, the highest first; times x with the reduction by g.
+  using R13 = std::array<u8, 13>;
+  const auto times_x = [&](R13 v) {
+    const bool top = v[0] & 0x80;
+    for (u32 i = 0; i < 13; ++i) v[i] = u8(v[i] << 1 | (i + 1 < 13 ? v[i + 1] >> 7 : 0));
+    if (top)
+      for (u32 i = 0; i < 13; ++i) v[i] ^= gen[i];
+    return v;
+  };
+  std::vector<R13> lut(256);
+  for (u32 t = 0; t < 256; ++t) {
+    R13 v{};  // t(x)·x^104: bit 7 of t the highest coefficient
+    for (int k = 7; k >= 0; --k) {
+      v = times_x(v);
+      if ((t >> k) & 1)
+        for (u32 i = 0; i < 13; ++i) v[i] ^= gen[i];
+    }
+    lut[t] = v;
+  }
+  EXPECT_EQ(Bytes(lut[1].begin(), lut[1].end()), Bytes(gen, gen + 13));
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    const Bytes d = eccref::RandomBytes(512, seed);
+    R13 r{};
+    for (u8 byte : d) {
+      const u8 t = u8(r[0] ^ byte);
+      for (u32 i = 0; i + 1 < 13; ++i) r[i] = r[i + 1];
+      r[12] = 0;
+      for (u32 i = 0; i < 13; ++i) r[i] ^= lut[t][i];
+    }
+    EXPECT_EQ(Bytes(r.begin(), r.end()), Brcm8(d)) << "seed " << seed;
+  }
 }
 
 }  // namespace
