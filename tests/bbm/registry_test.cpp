@@ -86,6 +86,7 @@ const SchemeRow REGISTERED[] = {
     {233, "Monahans with InternalECC V2", "bbm/vendor/BBMgr_Monahans_InternalECC_V2.cpp"},
     {185, "MTK VRB/QD7/ZP3 Style V306", "bbm/vendor/BBMgr_MTK_VRB_V306.cpp"},
     {232, "MTK VRB/QD7/ZP3 Style V310", "bbm/vendor/BBMgr_MTK_VRB_V310.cpp"},
+    {236, "Monahans_FX41_MIX", "bbm/vendor/BBMgr_Monahans_FX41_MIX.cpp"},
     {242, "Skip With ReedSolomonECC", "bbm/BBMgr_Skip_With_ReedSolomonECC.cpp"},
     {244, "Skip_TQ_BBT_MPF", "bbm/partition/BBMgr_Skip_TQ_BBT_MPF.cpp"},
     {218, "SELVAN", "bbm/BBMgr_SelvanTelecom.cpp"},
