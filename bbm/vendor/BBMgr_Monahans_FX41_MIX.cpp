@@ -176,7 +176,6 @@ void BBMgr_Monahans_FX41_MIX::PageDataGet(u32 block, u32 page, DATA_MODE_E& mode
     return;
   }
   if (!SubSchemesReady(__LINE__)) return;
-  mode = DATA_MODE_IMAGE;
   BadBlockMgr::PageDataGet(block, page, mode, data, info);
   // Everything but the header pages as 108 has it: the image, block 0's table and gaps.
   if (block < HeaderBlockGet() || page != 0) {
