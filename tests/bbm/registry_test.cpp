@@ -105,6 +105,7 @@ const SchemeRow REGISTERED[] = {
     {233, "Monahans with InternalECC V2", "bbm/vendor/BBMgr_Monahans_InternalECC_V2.cpp"},
     {185, "MTK VRB/QD7/ZP3 Style V306", "bbm/vendor/BBMgr_MTK_VRB_V306.cpp"},
     {232, "MTK VRB/QD7/ZP3 Style V310", "bbm/vendor/BBMgr_MTK_VRB_V310.cpp"},
+    {236, "Monahans_FX41_MIX", "bbm/vendor/BBMgr_Monahans_FX41_MIX.cpp"},
     {231, "QMP with BRCM ECC", "bbm/partition/BBMgr_QMP_BRCM_ECC.cpp"},
     {242, "Skip With ReedSolomonECC", "bbm/BBMgr_Skip_With_ReedSolomonECC.cpp"},
     {243, "Multi bad block scheme multi partition style", "bbm/partition/BBMgr_MBBS_MPF.cpp"},
