@@ -43,9 +43,13 @@ const SchemeRow REGISTERED[] = {
     {146, "EMP File System for SDKR2A", "bbm/BBMgr_EMP_SDKR2A.cpp"},
     {181, "Skip with Atmel BBM Largepage", "bbm/BBMgr_Skip_Atmel.cpp"},
     {192, "Skip With Monahans ECC", "bbm/BBMgr_Skip_Monahans_ECC.cpp"},
+    {148, "YLK NAND Training", "bbm/vendor/BBMgr_MTK_YLK.cpp"},
+    {214, "MTK_MTD_MP", "bbm/vendor/BBMgr_VQ_HIFFS.cpp"},
+    {238, "MTK Android Nand Writer 6516", "bbm/vendor/BBMgr_MTK_Android_NAND_6516.cpp"},
     {242, "Skip With ReedSolomonECC", "bbm/BBMgr_Skip_With_ReedSolomonECC.cpp"},
     {251, "Skip BCH24-EC", "bbm/BBMgr_Skip_BCH24EC.cpp"},
     {254, "Skip with Check image ECC", "bbm/BBMgr_Skip_with_Check_image_ECC.cpp"},
+    {250, "DORVA UBI Style", "bbm/vendor/BBMgr_DORVA_UBI.cpp"},
 };
 
 struct Listed {
