@@ -286,4 +286,11 @@ void BBMgr_DORVAUBI::PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** da
     if (m_dwBlockMap.EntryGet(s, block) == BBBlockMap::UNMAPPED) data[s] = nullptr;
 }
 
+void BBMgr_DORVAUBI::PageDataGetRead(u32 block, u32 page, u8*& data, ImagePageInfo& info) {
+  data = nullptr;
+  for (u32 s = 0; s < MAX_SOCKET_NUM; ++s)
+    if (m_dwBlockMap.EntryGet(s, block) == BBBlockMap::UNMAPPED) return;
+  BadBlockMgr::PageDataGetRead(block, page, data, info);
+}
+
 BBM_REGISTER_SCHEME(BBMgr_DORVAUBI::Construct, 250, "DORVA UBI Style", "bbm/vendor/BBMgr_DORVA_UBI.cpp")

@@ -47,6 +47,10 @@ class BBMgr_DORVAUBI : public BBMgr_Qualcomm {
   void BlockNumTranslate(u32 block, u32* phys) override;
   u32 NumBlocksProgGet() override { return m_img_blocks; }
   void PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
+  // The image page, except for a block that a socket does not place (the header block, the blocks
+  // after the blank ranges, a blank-range block beyond its partition's good blocks): the sockets
+  // read together, and there is nothing to read there on that socket.
+  void PageDataGetRead(u32 block, u32 page, u8*& data, ImagePageInfo& info) override;
   int BadBlocksReadNotify() override;
   ~BBMgr_DORVAUBI() override;
   using BBMgr_Skip::BlockNumTranslate;

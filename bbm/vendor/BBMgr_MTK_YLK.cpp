@@ -162,7 +162,9 @@ void BBMgr_MTK_YLK::BlockNumTranslate(u32 block, u32* phys) {
       }
       phys[s] = r;
     } else {
-      phys[s] = NO_BLOCK;  // a replacement block: deselected, no image block of its own
+      // A block of the replacement area is never programmed from the image (deselected, no page
+      // data); a read job reads it where it is.
+      phys[s] = block;
     }
   }
 }

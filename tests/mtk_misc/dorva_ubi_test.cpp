@@ -187,6 +187,15 @@ TEST_F(DorvaUbi, PagesOfUbiAndPlainBlocks) {
   a = AskImage(20, 0);
   EXPECT_EQ(a.mode, BadBlockMgr::DATA_MODE_IMAGE);
   EXPECT_TRUE(a.image[0]);
+
+  // A read job reads the blocks every socket places: nothing of the header block, of the blocks
+  // after the blank ranges, or of block 32, which socket 1 does not place.
+  for (u32 block : {0u, 1u, 31u, 32u, 33u}) {
+    ImagePageInfo info = fw.PageInfo(block, 1, u64(block) * BLOCK_BYTES, BLOCK_BYTES);
+    u8* read = nullptr;
+    scheme->PageDataGetRead(block, 3, read, info);
+    EXPECT_EQ(read != nullptr, block == 1 || block == 31) << block;
+  }
 }
 
 TEST_F(DorvaUbi, PartitionShortOfGoodBlocksFailsItsSocketAndStaysInside) {

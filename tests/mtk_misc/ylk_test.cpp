@@ -122,7 +122,7 @@ TEST_F(Ylk, BadImageBlocksTakeReserveBlocksAndTheTablesListThem) {
   EXPECT_EQ(Translate(11), (Phys{11, 11, 11, 11}));
   EXPECT_EQ(Translate(4095), (Phys{4095, 4095, 4094, 4095}));
   EXPECT_EQ(Translate(4094), (Phys{4094, 4094, 4093, 4094}));
-  EXPECT_EQ(Translate(4014)[0], BadBlockMgr::NO_BLOCK) << "a replacement block has no image block";
+  EXPECT_EQ(Translate(4014), (Phys{4014, 4014, 4014, 4014})) << "a replacement block is read where it is";
 
   for (u32 block : {4094u, 4095u}) {
     std::vector<u8> image, got;

@@ -5,11 +5,11 @@
 set(_mm ${CMAKE_CURRENT_SOURCE_DIR}/mtk_misc)
 
 function(mtk_misc_road name scheme)
-  cmake_parse_arguments(R "READBACK" "IMAGE;EXIT;MATCH" "RUN;DUMPS;SKT1;SKT2;SKT3;SKT4" ${ARGN})
+  cmake_parse_arguments(R "READBACK;READ" "IMAGE;EXIT;MATCH" "RUN;DUMPS;SKT1;SKT2;SKT3;SKT4" ${ARGN})
   add_test(NAME progsim_road_${name}
            COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DCHECK=$<TARGET_FILE:mtk_misc_road_check>
                    -DDIR=${CMAKE_CURRENT_BINARY_DIR}/road_${name} -DSCHEME=${scheme} "-DRUN=${R_RUN}"
-                   -DIMAGE=${R_IMAGE} "-DDUMPS=${R_DUMPS}" -DREADBACK=${R_READBACK} -DEXIT=${R_EXIT}
+                   -DIMAGE=${R_IMAGE} "-DDUMPS=${R_DUMPS}" -DREADBACK=${R_READBACK} -DREAD=${R_READ} -DEXIT=${R_EXIT}
                    "-DMATCH=${R_MATCH}" "-DSKT1=${R_SKT1}" "-DSKT2=${R_SKT2}" "-DSKT3=${R_SKT3}" "-DSKT4=${R_SKT4}"
                    -P ${_mm}/road_dump.cmake)
 endfunction()
@@ -67,8 +67,9 @@ mtk_misc_road(214_erase_fault 214 EXIT 1 MATCH ${_fail2} RUN --fill device --bad
               SKT1 --bad 20)
 
 # Scheme 250: the two-partition table of image block 0; socket 2 has block 3 bad (its second
-# blank block finds no room in partition 0), socket 4 block 13 in the plain partition.
-mtk_misc_road(250 250 READBACK IMAGE 250 RUN --bad 2:3 --bad 4:13 DUMPS 0-45 SKT2 --bad 3 SKT4 --bad 13 SKT1 --bad none)
+# blank block finds no room in partition 0), socket 4 block 13 in the plain partition. The second
+# run reads the devices too.
+mtk_misc_road(250 250 READBACK READ IMAGE 250 RUN --bad 2:3 --bad 4:13 DUMPS 0-45 SKT2 --bad 3 SKT4 --bad 13 SKT1 --bad none)
 # Three bad blocks in partition 0 leave it one block short: that socket fails with its line.
 mtk_misc_road(250_short 250 IMAGE 250 EXIT 1 MATCH "Not enough blocks in partition 0 on SKT 1.*${_fail1}"
               RUN --bad 1:1,2,3 DUMPS 0-45 SKT2 --bad none)

@@ -1,10 +1,10 @@
 # A road test of one scheme with its devices checked from outside: the job (power-up, erase,
 # program, verify, power-down) through progsim on four sockets, then, when READBACK is given, a
-# second job on the same devices file (power-up, verify, power-down) that reads the scheme's pages
-# back; then each socket named by SKT1..SKT4 dumped (the blocks of DUMPS) and checked by the road
+# second run on the same devices file (power-up, verify, power-down; with READ a read job too)
+# that reads the scheme's pages back; then each socket named by SKT1..SKT4 dumped (the blocks of DUMPS) and checked by the road
 # checker with that socket's arguments.
 #   -DPROGSIM=path -DCHECK=path -DDIR=folder -DSCHEME=id -DRUN="progsim run arguments"
-#   [-DIMAGE=random|250] [-DDUMPS="A-B;C-D"] [-DREADBACK=1] [-DEXIT=n] [-DMATCH=regex]
+#   [-DIMAGE=random|250] [-DDUMPS="A-B;C-D"] [-DREADBACK=1] [-DREAD=1] [-DEXIT=n] [-DMATCH=regex]
 #   [-DSKT1="checker arguments"] ...
 if(NOT DEFINED EXIT OR EXIT STREQUAL "")
   set(EXIT 0)
@@ -37,8 +37,13 @@ function(progsim_run jobs exit match)
 endfunction()
 progsim_run("power-up;erase;program;verify;power-down" ${EXIT} "${MATCH}")
 if(READBACK)
-  string(REPLACE "program: done.*" "" readback_match "${MATCH}")
-  progsim_run("power-up;verify;power-down" ${EXIT} "${readback_match}")
+  string(REPLACE "program: done.*verify: done" "verify: done" readback_match "${MATCH}")
+  set(jobs "power-up;verify;power-down")
+  if(READ)
+    set(jobs "power-up;verify;read;power-down")
+    string(REPLACE "verify: done" "verify: done.*read: done" readback_match "${readback_match}")
+  endif()
+  progsim_run("${jobs}" ${EXIT} "${readback_match}")
 endif()
 
 foreach(socket 1 2 3 4)
