@@ -640,6 +640,14 @@ void BadBlockMgr::BBTable_Flexmemcpy(u8* dst, u8* src, u32 count, u8 width) {
   }
 }
 
+// --- Selection lists.
+
+void BadBlockMgr::SectorSelRangeSet(u32 list, u32 first, u32 end, bool selected) {
+  for (u32 b = first; b < end; ++b) m_flashapi_p->SectorSelSet(list, b, selected);
+}
+
+void BadBlockMgr::BuildBannerPrint() { dbgprintf("*******StdNand was built at %s*******************\n", __TIME__); }
+
 // --- Special bad-block mark lists.
 
 u16* BadBlockMgr::SpecialBBMarkListAlloc(u32 entries) {

@@ -394,6 +394,13 @@ class BadBlockMgr {
   // Exchanges the two bytes of every 16-bit word in the first `len` bytes; an odd last byte stays.
   static void BytePairsSwap(u8* buf, u32 len);
 
+  // --- The firmware's selection lists (0 erase, 1 program, verify, read and blank check).
+  // Blocks first .. end - 1 of `list` set selected or not, one SectorSelSet each in ascending
+  // order; nothing when end <= first. The caller issues SectorSelUpdate when its changes are done.
+  void SectorSelRangeSet(u32 list, u32 first, u32 end, bool selected);
+  // The debug-console banner with the module's build time that some schemes write at Initialize.
+  static void BuildBannerPrint();
+
   // --- The registry (registration order) and its count.
   static BBQueryFunc BBQ_Ptrs[BBQ_MAX_ENTRIES];
   static int iNumBBQEntries;

@@ -110,7 +110,7 @@ void BBMgr_DORVAUBI::Initialize() {
   for (u32 p = 0; p < m_used; ++p) {
     if (!IsUbi(p)) continue;
     const Partition& q = m_part[p];
-    for (u32 b = q.LStart + 1; b <= q.LStart + q.LSize; ++b) m_flashapi_p->SectorSelSet(1, b, true);
+    SectorSelRangeSet(1, q.LStart + 1, q.LStart + q.LSize + 1, true);
     m_flashapi_p->SectorSelUpdate();
     const u32 start = running;
     const u32 end = start + (q.PSize - q.LSize);
@@ -125,7 +125,7 @@ void BBMgr_DORVAUBI::Initialize() {
     dbgprintf("ubi: %d, dwSt = %d, PSize = %d, LSize = %d, dwEnd = %d\n", int(p), int(start), int(q.PSize),
               int(q.LSize), int(end));
     m_Blank_info[p] = {start, end};
-    for (u32 b = start; b < end; ++b) m_flashapi_p->SectorSelSet(1, b, true);
+    SectorSelRangeSet(1, start, end, true);
     m_flashapi_p->SectorSelUpdate();
     running = end;
   }
@@ -133,7 +133,7 @@ void BBMgr_DORVAUBI::Initialize() {
   dbgprintf("m_tot_img_blks = %d\n", int(m_tot_img_blks));
   for (u32 p = 0; p < m_num_partitions; ++p)
     dbgprintf("m_Blank_info[%d] start = %d, end = %d\n", int(p), int(m_Blank_info[p].start), int(m_Blank_info[p].end));
-  for (u32 b = m_tot_img_blks; b < m_img_blocks; ++b) m_flashapi_p->SectorSelSet(1, b, false);
+  SectorSelRangeSet(1, m_tot_img_blks, m_img_blocks, false);
   m_flashapi_p->SectorSelUpdate();
 
   m_dwBlockMap.Allocate(m_flashapi_p, m_img_blocks, m_dev_blocks, BB_ERROR(EXC_CONFIG, "No enough memory for the block maps"));

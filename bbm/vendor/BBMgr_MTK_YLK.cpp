@@ -63,8 +63,8 @@ void BBMgr_MTK_YLK::Initialize() {
   }
   m_eff_blocks = m_img_blocks > m_rba_size ? m_img_blocks - m_rba_size : 0;
 
-  for (u32 b = m_rba_start; b + TABLE_BLOCKS < m_dev_blocks; ++b) m_flashapi_p->SectorSelSet(1, b, false);
-  for (u32 b = m_dev_blocks - TABLE_BLOCKS; b < m_dev_blocks; ++b) m_flashapi_p->SectorSelSet(1, b, true);
+  SectorSelRangeSet(1, m_rba_start, m_dev_blocks - TABLE_BLOCKS, false);
+  SectorSelRangeSet(1, m_dev_blocks - TABLE_BLOCKS, m_dev_blocks, true);
   m_flashapi_p->SectorSelUpdate();
 }
 

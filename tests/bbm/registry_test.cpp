@@ -26,27 +26,44 @@ struct SchemeRow {
 const SchemeRow REGISTERED[] = {
     {0, "None", "bbm/BBMgr_None.cpp"},
     {1, "Skip Bad Blocks", "bbm/BBMgr_Skip.cpp"},
+    {53, "Brisco Mode4 style", "bbm/BBMgr_MODE4.cpp"},
+    {72, "Brisco Mode5 style", "bbm/BBMgr_MODE5.cpp"},
+    {11, "File System style", "bbm/vendor/BBMgr_FS.cpp"},
+    {39, "Skip Tessaly", "bbm/BBMgr_Skip_Tessaly.cpp"},
     {60, "Skip with Specail Bad Block Mark", "bbm/BBMgr_Skip_BBMark.cpp"},
     {21, "1000 Logical Block Skip", "bbm/BBMgr_1000_Logical_Block_Skip.cpp"},
     {54, "1000 Logical Block Skip 2.0", "bbm/BBMgr_2_1000_LogBlock_Skip.cpp"},
     {6, "Qualcomm MSM6100 style", "bbm/BBMgr_Qualcomm.cpp"},
     {88, "Skip_Harrow", "bbm/BBMgr_Skip_Harrow.cpp"},
+    {93, "Quill MultiPartition", "bbm/partition/BBMgr_QuillMP.cpp"},
     {94, "Skip with Required Good Blocks", "bbm/BBMgr_Skip_RGB.cpp"},
     {98, "Skip Bad Blocks for MLC", "bbm/BBMgr_Skip_MLC.cpp"},
     {107, "Skip Bad Blocks within PrivateArea", "bbm/BBMgr_Skip_PrivateArea.cpp"},
+    {108, "Monahans BBM", "bbm/vendor/BBMgr_Monahans.cpp"},
     {23, "Meridane Navigation Skip", "bbm/BBMgr_Meridane_Nav_Skip.cpp"},
     {138, "Skip bad blocks MLC2", "bbm/BBMgr_Skip_MLC2.cpp"},
     {176, "Skip bad blocks MLC4", "bbm/BBMgr_Skip_MLC4.cpp"},
     {186, "Skip bad blocks MLC5", "bbm/BBMgr_Skip_MLC5.cpp"},
+    {140, "BBM_ReadBack", "bbm/BBMgr_ReadBack.cpp"},
     {150, "Orvell Navigation large blocks", "bbm/BBMgr_Orvell_Nav_Skip.cpp"},
     {139, "Skip bad blocks MLC3", "bbm/BBMgr_Skip_MLC3.cpp"},
+    {166, "Skip HCC EFFS", "bbm/vendor/BBMgr_Skip_HCC_EFFS.cpp"},
     {146, "EMP File System for SDKR2A", "bbm/BBMgr_EMP_SDKR2A.cpp"},
     {181, "Skip with Atmel BBM Largepage", "bbm/BBMgr_Skip_Atmel.cpp"},
     {192, "Skip With Monahans ECC", "bbm/BBMgr_Skip_Monahans_ECC.cpp"},
+    {201, "Monahans with AtmelECC", "bbm/vendor/BBMgr_Monahans_AtmelECC.cpp"},
+    {203, "Mixed style Multiple Partition", "bbm/partition/BBMgr_OndraySkipType.cpp"},
+    {209, "Block 0 Only", "bbm/BBMgr_Block0Only.cpp"},
     {148, "YLK NAND Training", "bbm/vendor/BBMgr_MTK_YLK.cpp"},
+    {213, "MTK_MTD_MP", "bbm/partition/BBMgr_MTK_MTD_MP.cpp"},
     {214, "MTK_MTD_MP", "bbm/vendor/BBMgr_VQ_HIFFS.cpp"},
+    {225, "Boot Rom", "bbm/vendor/BBMgr_BootRom.cpp"},
+    {230, "Monahans with InternalECC", "bbm/vendor/BBMgr_Monahans_InternalECC.cpp"},
+    {233, "Monahans with InternalECC V2", "bbm/vendor/BBMgr_Monahans_InternalECC_V2.cpp"},
     {238, "MTK Android Nand Writer 6516", "bbm/vendor/BBMgr_MTK_Android_NAND_6516.cpp"},
     {242, "Skip With ReedSolomonECC", "bbm/BBMgr_Skip_With_ReedSolomonECC.cpp"},
+    {247, "Skip BBT", "bbm/BBMgr_Skip_BBT.cpp"},
+    {248, "Monahans with BCH ECC", "bbm/vendor/BBMgr_Monahans_with_BCH_ECC.cpp"},
     {251, "Skip BCH24-EC", "bbm/BBMgr_Skip_BCH24EC.cpp"},
     {254, "Skip with Check image ECC", "bbm/BBMgr_Skip_with_Check_image_ECC.cpp"},
     {250, "DORVA UBI Style", "bbm/vendor/BBMgr_DORVA_UBI.cpp"},
@@ -194,7 +211,7 @@ TEST_F(Registry, QueryAnswersFourQuestionsOnly) {
 TEST_F(Registry, RegistrationTakesItsListingPlaceWhateverTheLinkOrder) {
   const RegistryRestore restore;
   EXPECT_EQ(BadBlockMgr::AddBBScheme(IdOnlyQuery<999>), restore.Count() + 1);
-  BadBlockMgr::AddBBScheme(IdOnlyQuery<53>);  // listed after 1, before 60
+  BadBlockMgr::AddBBScheme(IdOnlyQuery<53>);  // listed after 1 and the registered 53, before 72
   BadBlockMgr::AddBBScheme(IdOnlyQuery<998>);
   std::vector<u32> ids;
   for (int i = 0; i < RegistryAccess::iNumBBQEntries; ++i) {
@@ -203,8 +220,10 @@ TEST_F(Registry, RegistrationTakesItsListingPlaceWhateverTheLinkOrder) {
     ids.push_back(BadBlockMgr::AnswerToId(answer));
   }
   const auto at = [&](u32 id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+  const long fake = long(ids.rend() - std::find(ids.rbegin(), ids.rend(), 53u)) - 1;
   EXPECT_EQ(at(53), at(1) + 1);
-  EXPECT_EQ(at(60), at(53) + 1);
+  EXPECT_EQ(fake, at(53) + 1) << "after the entries of its own place";
+  EXPECT_EQ(at(72), fake + 1);
   EXPECT_EQ(at(999), long(ids.size()) - 2) << "unknown ids follow, in arrival order";
   EXPECT_EQ(at(998), long(ids.size()) - 1);
 }

@@ -1,6 +1,7 @@
 // A run's plan and the programmer it sets up: what the firmware and the devices hold before the
 // first job.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -21,7 +22,8 @@ class SetUpTest : public ::testing::Test {
     return o;
   }
   std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = ::testing::TempDir() + name;
+    // The process id keeps runs of the suite that share a temporary folder apart.
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     m_files.push_back(path);
     return path;
