@@ -23,14 +23,7 @@ BBMgr_Skip_MLC3::~BBMgr_Skip_MLC3() {
 BBM_SCHEME_CONSTRUCT(BBMgr_Skip_MLC3)
 
 void BBMgr_Skip_MLC3::PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) {
-  BadBlockMgr::PageDataGet(block, page, mode, data, info);
-  mode = DATA_MODE_IMAGE;
-  // Only a program job leaves the page erased; verify compares the erased page with the FFh image.
-  // The whole page in bytes is compared, on a 16-bit bus as well.
-  if (m_flashapi_p->DevOpGet() != AlgorithmTypes::PROGRAM || !m_ff_page_p || !data[0]) return;
-  if (std::memcmp(data[0], m_ff_page_p, m_page_sz_bytes) != 0) return;
-  PageDataNone(data);
-  dbgprintf("Page Skip on Blk = %d, Page = %d\n", int(block), int(page));
+  PageDataGetErased(block, page, mode, data, info, m_ff_page_p);
 }
 
 BBM_REGISTER_SCHEME(BBMgr_Skip_MLC3::Construct, 139, "Skip bad blocks MLC3", "bbm/BBMgr_Skip_MLC3.cpp")

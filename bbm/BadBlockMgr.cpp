@@ -281,6 +281,19 @@ void BadBlockMgr::PageDataGetBlock0Gaps(u32 block, u32 page, DATA_MODE_E& mode, 
     if (gaps[i] == page) PageDataNone(data);
 }
 
+bool BadBlockMgr::PageDataGetErased(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info,
+                                    const u8* ff_page) {
+  BadBlockMgr::PageDataGet(block, page, mode, data, info);
+  mode = DATA_MODE_IMAGE;
+  // Only a program job leaves the page erased. The whole page in bytes is compared, on a 16-bit
+  // bus as well.
+  if (m_flashapi_p->DevOpGet() != AlgorithmTypes::PROGRAM || !ff_page || !data[0]) return false;
+  if (std::memcmp(data[0], ff_page, m_page_sz_bytes) != 0) return false;
+  PageDataNone(data);
+  dbgprintf("Page Skip on Blk = %d, Page = %d\n", int(block), int(page));
+  return true;
+}
+
 bool BadBlockMgr::PageDataGetPages(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info,
                                    const BBSchemePages& pages) {
   if (pages.PlaceAnswer(block, page, data)) {
@@ -695,6 +708,15 @@ bool BadBlockMgr::SpecialBBMarkWordCheck(u32 entries, u32 word, const char* sett
   if (word < entries) return true;
   char msg[SETTING_NAME_CHARS + 80];
   std::snprintf(msg, sizeof msg, "Invalid setting for \"%s\": %u lies beyond the %u-entry bad block mark list",
+                setting, word, entries);
+  ExcErrorMsg(EXC_CONFIG, __LINE__, LM_SRC_FILE, msg);
+  return false;
+}
+
+bool BadBlockMgr::SpecialBBMarkWordCheckStrict(u32 entries, u32 word, const char* setting) {
+  if (u64(word) + 1 < entries) return true;
+  char msg[SETTING_NAME_CHARS + 80];
+  std::snprintf(msg, sizeof msg, "Invalid setting for \"%s\": %u is not below the end of the %u-entry bad block mark list",
                 setting, word, entries);
   ExcErrorMsg(EXC_CONFIG, __LINE__, LM_SRC_FILE, msg);
   return false;

@@ -333,6 +333,9 @@ class BadBlockMgr {
   void SpecialBBMarkSet(u16* list, u32 entries, u32 word, u16 code, const char* setting);
   // The check of SpecialBBMarkSet alone, for a setting read before its list exists.
   bool SpecialBBMarkWordCheck(u32 entries, u32 word, const char* setting);
+  // The strict form, for lists whose end mark must stay where it is: a word at or beyond the end
+  // entry (entries - 1) is error 553 naming the setting it came from.
+  bool SpecialBBMarkWordCheckStrict(u32 entries, u32 word, const char* setting);
   // The code for the operator's "Bad Block Mark Masks" on a 16-bit bus: 0 whole word, 1 low
   // byte, 2 high byte; BBMARK_PASS for any other value.
   static u16 SpecialBBMarkCodeForMasks(u32 masks);
@@ -382,6 +385,11 @@ class BadBlockMgr {
   }
   // Leaves the page unprogrammed on every socket.
   static void PageDataNone(u8** data);
+  // The image page (image mode); in a program job a page whose bytes, main and spare area, equal
+  // `ff_page` (m_page_sz_bytes of FFh) is left unprogrammed on every socket, so that it stays
+  // erased, with a console line naming it. Verify and read get the image page, so an erased page
+  // is compared with the image's FFh. True when the page was left out.
+  bool PageDataGetErased(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info, const u8* ff_page);
   // PageDataGet of a scheme with built pages: for a (block, page) that the table of `pages` names,
   // scheme mode with the table's pointer per socket (a null one leaves that socket's page
   // unprogrammed), the image not looked at; for any other page the base's image page. True when
