@@ -73,6 +73,7 @@ const SchemeRow REGISTERED[] = {
     {153, "Multiple Parition Skip for MLC", "bbm/partition/BBMgr_SkipMPF_MLC.cpp"},
     {139, "Skip bad blocks MLC3", "bbm/BBMgr_Skip_MLC3.cpp"},
     {157, "MTK NAND FDM 4.5", "bbm/vendor/BBMgr_MTK_FDM45.cpp"},
+    {160, "Multi-Partition w NFC an BBT", "bbm/partition/BBMgr_NFC_GMPF_LinBBT.cpp"},
     {77, "Samsung GBBM2.2 For PIA File", "bbm/samsung/BBMgr_GBBM2_PIA_RFS121.cpp"},
     {166, "Skip HCC EFFS", "bbm/vendor/BBMgr_Skip_HCC_EFFS.cpp"},
     {174, "Corvin NAND", "bbm/BBMgr_Corvin_NAND.cpp"},
