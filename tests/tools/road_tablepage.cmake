@@ -1,0 +1,36 @@
+# The table-page schemes through progsim: power-up, erase, blank check, program, verify and
+# power-down on four sockets with factory bad blocks, and the table bytes of the dumped devices
+# where each scheme puts them. Settings files beside this one (tablepage/), the QMP table of the
+# partition schemes where a scheme reads it.
+set(tp_dir ${CMAKE_CURRENT_SOURCE_DIR}/tablepage)
+set(tp_qmp ${CMAKE_CURRENT_SOURCE_DIR}/partition/qmp.settings)
+set(tp_job power-up erase blank-check program verify power-down)
+set(tp_pass "program: done.*verify: done.*Skt1 +pass.*Skt2 +pass.*Skt3 +pass.*Skt4 +pass")
+
+# tablepage_bytes(name exit match socket blocks expect ARGS run arguments): the run, then the dump
+# of `socket`'s physical blocks `blocks` checked at "block:page:offset:hex" items.
+function(tablepage_bytes name exit match socket blocks expect)
+  cmake_parse_arguments(T "" "" "ARGS" ${ARGN})
+  add_test(NAME progsim_tablepage_${name}
+           COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DDIR=${CMAKE_CURRENT_BINARY_DIR}
+                   -DNAME=tablepage_${name} "-DRUN=run;${T_ARGS}" -DEXIT=${exit} "-DMATCH=${match}" -DSOCKET=${socket}
+                   -DBLOCKS=${blocks} "-DEXPECT=${expect}" -P ${tp_dir}/page_bytes.cmake)
+endfunction()
+
+# --- 160: the table in page 0 of the image blocks of the last partition (20 .. 29).
+set(linbbt_run --scheme 160 --settings ${tp_qmp} --bad 1:3 --bad 3:12,2050,4095 --bad 4:19,20 ${tp_job})
+set(bbt0 "4262743001ffff")
+# Skt2 has no bad block: the blank table, its parity as the controller computes it; the reserve
+# blocks 30 and 31 stay erased.
+tablepage_bytes(160_blank 0 "${tp_pass}" 2 20-31
+                "20:0:0:ff*512;20:0:512:${bbt0}c87ca1acf5d962b7eb;20:0:528:ff*1584;29:0:0:ff*512;29:0:512:${bbt0};30:0:0:ff*2112;31:0:0:ff*2112"
+                ARGS ${linbbt_run})
+# Skt3: block 12 in byte 3, 2050 and 4095 in the second segment.
+tablepage_bytes(160_skt3 0 "${tp_pass}" 3 20-20 "20:0:0:fffffffc;20:0:512:${bbt0};20:0:528:cf;20:0:1039:3f;20:0:1584:ff*519"
+                ARGS ${linbbt_run})
+# Skt4: its bad blocks 19 and 20 in bytes 4 and 5; logical block 20 on physical 21.
+tablepage_bytes(160_skt4 0 "${tp_pass}" 4 21-21 "21:0:4:3ffc;21:0:512:${bbt0}" ARGS ${linbbt_run})
+progsim_case(road_160_program_fault 1 "Skt1 +pass.*Skt2 +FAIL +0 +program \\(op 3\\).*Skt3 +pass.*Skt4 +pass"
+             ARGS run --scheme 160 --settings ${tp_qmp} --bad 4:19,20 --fault 2:program:20 ${tp_job})
+progsim_case(road_160_erase_fault 1 "Skt1 +pass.*Skt2 +pass.*Skt3 +FAIL +0 +erase \\(op 2\\).*Skt4 +pass"
+             ARGS run --scheme 160 --settings ${tp_qmp} --bad 1:3 --fault 3:erase:25 ${tp_job})

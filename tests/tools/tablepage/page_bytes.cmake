@@ -1,0 +1,41 @@
+# A table-page scheme's job through progsim, then bytes of the dumped devices checked where the
+# scheme puts them. -DPROGSIM=path -DDIR=folder -DNAME=case -DRUN="run arguments" -DEXIT=status
+# -DMATCH=regex -DSOCKET=n -DBLOCKS=first-last -DEXPECT="block:page:offset:hex;..." where block is
+# physical, offset counts from the page's first byte and hex is the bytes expected there
+# ("ff*64": 64 bytes of FFh).
+cmake_policy(VERSION 3.16)
+set(dev ${DIR}/${NAME}.dev)
+set(raw ${DIR}/${NAME}.raw)
+file(REMOVE ${dev} ${raw})
+
+execute_process(COMMAND ${PROGSIM} ${RUN} --devices ${dev} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL EXIT OR NOT "${out}${err}" MATCHES "${MATCH}")
+  message(FATAL_ERROR "run: exit status ${rc}, expected ${EXIT} and '${MATCH}'\n${out}${err}")
+endif()
+if("${out}${err}" MATCHES "Sanitizer|runtime error:")
+  message(FATAL_ERROR "sanitizer report:\n${out}${err}")
+endif()
+execute_process(COMMAND ${PROGSIM} dump --devices ${dev} --socket ${SOCKET} --out ${raw} --blocks ${BLOCKS}
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "dump: exit status ${rc}\n${err}")
+endif()
+string(REGEX REPLACE "-.*" "" first "${BLOCKS}")
+foreach(item ${EXPECT})
+  string(REPLACE ":" ";" parts "${item}")
+  list(GET parts 0 block)
+  list(GET parts 1 page)
+  list(GET parts 2 offset)
+  list(GET parts 3 want)
+  string(TOLOWER "${want}" want)
+  if(want MATCHES "^([0-9a-f]+)\\*([0-9]+)$")
+    string(REPEAT "${CMAKE_MATCH_1}" ${CMAKE_MATCH_2} want)
+  endif()
+  string(LENGTH "${want}" chars)
+  math(EXPR bytes "${chars} / 2")
+  math(EXPR at "(${block} - ${first}) * 135168 + ${page} * 2112 + ${offset}")
+  file(READ ${raw} got OFFSET ${at} LIMIT ${bytes} HEX)
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "${NAME}: Skt${SOCKET} block ${block} page ${page} byte ${offset}: ${got}, expected ${want}")
+  endif()
+endforeach()
