@@ -71,14 +71,15 @@ void BBMgr_GMPF_NFC_IMX35_BBT::TableSelect(const Partition& last) {
 
 bool BBMgr_GMPF_NFC_IMX35_BBT::TablePlace(u32 s, u32 i, const Partition& p, bool failed) {
   // Logical E and E - 1 take the two highest good blocks from E down; both must lie among the
-  // last four blocks of the partition, where the read-back finds them (a socket already failed
-  // for its reserve is not reported again).
+  // last four blocks of the partition, where the read-back finds them, and inside the partition
+  // (a socket already failed for its reserve is not reported again).
   const u32 e = p.end;
   SkipRule down;
   down.start = e;
   down.direction = SKIP_DOWN;
   BlockMapSkipSet(m_map, s, e, e > 0 ? 2 : 1, e, down);
-  const s64 lowest = s64(e) - s64(TABLE_AREA_BLOCKS - 1);
+  s64 lowest = s64(e) - s64(TABLE_AREA_BLOCKS - 1);
+  if (lowest < s64(p.start)) lowest = p.start;
   for (u32 k = 0; k < 2; ++k) {
     const u32 phys = k <= e ? m_map.EntryGet(s, e - k) : BBBlockMap::UNMAPPED;
     if (phys == BBBlockMap::UNMAPPED || s64(phys) < lowest) return failed || TableShort(s, i);

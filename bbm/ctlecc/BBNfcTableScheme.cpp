@@ -214,15 +214,22 @@ bool BBNfcTableScheme::SelfCheck(BBTablePage::TABLE_E table, u32 block) {
   return true;
 }
 
+u32 BBNfcTableScheme::TableByteAt(u32 block) {
+  const u32 t = block / BBBlockBitmap::BLOCKS_PER_BYTE;
+  return t + t / SECTOR_DATA * (SECTOR_BYTES - SECTOR_DATA);
+}
+
 void BBNfcTableScheme::TablePageBuild(u32 s, u32 block, u8* page) {
   const BBTablePage::TABLE_E table = block == m_dev_blocks - 1 ? BBTablePage::TABLE_MAIN : BBTablePage::TABLE_MIRROR;
   BBTablePage tp(*m_member.layout, page, m_page_sz_bytes, m_data_width);
   tp.Start();
+  // Sector 0's spare starts as stored for a blank table; a code that fills fewer bytes than the
+  // nine of the slot leaves the rest of it so.
+  if (m_page_sz_bytes >= SECTOR_BYTES) std::memcpy(page + SECTOR_DATA + 7, BLANK_PARITY[table], NFC_RS_PARITY_BYTES);
   for (u32 i = 0; i < m_BadBlkCnt[s]; ++i) {
     const u32 b = m_BadBlkTable_p[s][i].block;
     if (!tp.Clear(b)) continue;
-    const u32 t = b / 4;
-    const u32 at = t + t / SECTOR_DATA * (SECTOR_BYTES - SECTOR_DATA);
+    const u32 at = TableByteAt(b);
     SayAt(m_member.adding.level, m_member.adding.text, unsigned(4 - s), unsigned(m_dev_blocks - block), int(b),
           unsigned(at), at < m_page_sz_bytes ? page[at] : 0xFF, unsigned(b % 4));
   }
@@ -303,12 +310,13 @@ int BBNfcTableScheme::BB_TableAnalyzeResult(int index, u16** data) {
     if (!tp.SegmentCheck(0, m_dev_blocks)) continue;
     SayAt(m_member.found.level, m_member.found.text, int(4 - s), int(block), index);
     tp.Read(m_dev_blocks, [&](u32 b) {
+      // Only a pair of 00 is a bad block.
+      if ((page[TableByteAt(b)] >> (2 * (b % BBBlockBitmap::BLOCKS_PER_BYTE))) & BBBlockBitmap::PAIR_GOOD) return;
       if (b != block) {
         m_TableBadMap_p[b] |= u8(1u << s);
         return;
       }
-      const u32 t = b / 4;
-      OwnBlockFound(s, block, index, t / SECTOR_DATA * (SECTOR_BYTES - SECTOR_DATA));
+      OwnBlockFound(s, block, index, TableByteAt(b) - b / BBBlockBitmap::BLOCKS_PER_BYTE);
     });
     m_TableBlock[s] = block;
     m_TableFoundIndex = index;

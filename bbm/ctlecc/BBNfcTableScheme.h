@@ -132,6 +132,8 @@ class BBNfcTableScheme : public BBPartitionScheme<BBMgr_Qualcomm> {
   void Selection();
   bool PartitionMapSkip(u32 s, u32 i, const Partition& p);
   void TablesPrint();
+  // Page offset of the table byte that holds `block` (512 body bytes a sector).
+  static u32 TableByteAt(u32 block);
   void TablePageBuild(u32 s, u32 block, u8* page);
   bool SelfCheck(BBTablePage::TABLE_E table, u32 block);
 };

@@ -67,12 +67,18 @@ class NfcTable : public CtlEccTest {
 
 // --- Settings and selection.
 
+const char* const OFFSET_63 =
+    "Invalid setting for \"Bad Block Marker Offset\": 63 is not below the end of the 64-entry bad block mark list";
+const char* const OFFSET_HIGH =
+    "Invalid setting for \"Bad Block Marker Offset\": 2147483648 is not below the end of the 64-entry bad block mark list";
+
 TEST_F(NfcTable, TableSettingAndPartitionRefusals) {
   struct Case {
     u32 id;
     std::vector<Row> rows;
     std::vector<std::pair<const char*, u32>> set;
     const char* message;
+    bool before_selection = true;
   } cases[] = {
       {220, {{0, 4097, 8}}, {}, "Partition End Address exceeds device size."},
       {220, {{20, 10, 1}}, {}, "Partition Start address exceeds end address."},
@@ -86,7 +92,10 @@ TEST_F(NfcTable, TableSettingAndPartitionRefusals) {
       {252, {}, {}, "No partition in use: the partition table is empty."},
       // The value chooses partitions: 0 and 1 only.
       {234, {{0, 9, 8}}, {{"BBT Enabled", 2}}, "Invalid setting for \"BBT Enabled\": 0 or 1"},
-      {220, {{0, 9, 8}}, {{"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 63}}, nullptr},
+      // The marker word indexes the 64-entry mark list, whose last entry ends it.
+      {220, {{0, 9, 8}}, {{"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 63}}, OFFSET_63, false},
+      {234, {{0, 9, 8}}, {{"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 0x80000000u}}, OFFSET_HIGH, false},
+      {252, {{0, 9, 8}}, {{"Bad Block Marker Offset", 63}}, OFFSET_63, false},
   };
   for (const Case& c : cases) {
     Table(c.rows);
@@ -94,9 +103,9 @@ TEST_F(NfcTable, TableSettingAndPartitionRefusals) {
     Build(c.id);
     fw.sel_set_calls.clear();
     const sim::FirmwareError e = ErrorOf([&] { scheme->Initialize(); });
-    EXPECT_EQ(e.code, 553u) << c.id << " " << (c.message ? c.message : "marker");
-    if (c.message) {
-      EXPECT_EQ(e.message, c.message) << c.id;
+    EXPECT_EQ(e.code, 553u) << c.id << " " << c.message;
+    EXPECT_EQ(e.message, c.message) << c.id;
+    if (c.before_selection) {
       EXPECT_TRUE(fw.sel_set_calls.empty()) << c.message;
     }
     Destroy();
@@ -155,6 +164,22 @@ TEST_F(NfcTable, MarkLists) {
     Destroy();
     for (const auto& [key, value] : c.set) fw.ClearSetting(key);
   }
+  // On a 16-bit bus 252 takes the offset in bytes: the word it names gets the whole-word code, and
+  // a byte offset whose word is the end entry is refused.
+  params.data_width = 16;
+  params.main_words = 1024;
+  params.spare_words = 32;
+  ImageSet(32);
+  fw.SetValue("Bad Block Marker Offset", 124);
+  Start(252);
+  std::vector<u16> want(64, 0);
+  want[0] = want[62] = BadBlockMgr::BBMARK_WORD;
+  want[63] = BadBlockMgr::BBMARK_END;
+  EXPECT_EQ(std::vector<u16>(scheme->GetSpecialBBmark(), scheme->GetSpecialBBmark() + 64), want);
+  Destroy();
+  fw.SetValue("Bad Block Marker Offset", 126);
+  Build(252);
+  EXPECT_EQ(ErrorOf([&] { scheme->Initialize(); }).message, OFFSET_63);
 }
 
 // --- Placement.
@@ -192,11 +217,25 @@ TEST_F(NfcTable, Imx35TablePlacementRowsAndTheWalkBeyondThem) {
     EXPECT_EQ(Translate(E)[0], E);
     EXPECT_EQ(fw.miscompares.size(), c.fails ? 1u : 0u);
     if (c.fails) {
+      EXPECT_EQ(fw.miscompares[0].op, AlgorithmTypes::READ);
       EXPECT_EQ(fw.miscompares[0].mask, 0x2);
+      EXPECT_EQ(fw.miscompares[0].address, 0u);
+      EXPECT_EQ(fw.miscompares[0].value, 1u);
       EXPECT_EQ(LogCount("Not enough blocks in partition 1 on DUT3 \n", check_log_from), 1u);
     }
     Destroy();
   }
+  // A table partition of two blocks whose reserve holds its one bad block: the mirror would land
+  // on the partition before it, so the socket is failed instead.
+  Table({{0, 4093, 8}, {4094, 4095, 1}});
+  Start(220);
+  BadLists bad;
+  bad[1] = {4095};
+  fw.miscompares.clear();
+  EXPECT_EQ(PowerUp(bad), 0);
+  ASSERT_EQ(fw.miscompares.size(), 1u);
+  EXPECT_EQ(fw.miscompares[0].mask, 0x2);
+  EXPECT_EQ(LogCount("Not enough blocks in partition 1 on DUT3 \n", check_log_from), 1u);
 }
 
 TEST_F(NfcTable, Imx35ShortPartitionAndSkipMapping) {
@@ -239,7 +278,9 @@ TEST_F(NfcTable, Imx25FourTopBlocksFromTheTop) {
     console.Clear();
     EXPECT_EQ(PowerUp(bad), 0);
     for (u32 k = 0; k < 4; ++k) EXPECT_EQ(Translate(4095 - k)[2], c.top[k]) << c.bad.size() << " " << k;
-    if (c.bad.size() == 1) EXPECT_TRUE(console.Contains("Mapped socket: 2  BB/PP-table 4092 blocks to: 4091 \n"));
+    if (c.bad.size() == 1) {
+      EXPECT_TRUE(console.Contains("Mapped socket: 2  BB/PP-table 4092 blocks to: 4091 \n"));
+    }
     ASSERT_EQ(fw.miscompares.size(), c.fails ? 1u : 0u);
     if (c.fails) {
       EXPECT_EQ(fw.miscompares[0].address, 5u);
@@ -286,8 +327,17 @@ TEST_F(NfcTable, MeccRelocatesTheMainTableAndPutsTheMirrorBelowIt) {
     bad[0] = {4094, 4095};
     fw.miscompares.clear();
     EXPECT_EQ(PowerUp(bad), 0);
-    ASSERT_FALSE(fw.miscompares.empty());
-    EXPECT_EQ(fw.miscompares.back().value, 0x4444u);
+    // A one-block table partition fails every socket; the address is each socket's bad count.
+    std::vector<std::pair<u8, u32>> failures;
+    for (const sim::MisCompareCall& m : fw.miscompares)
+      if (m.value == 0x4444) failures.push_back({m.mask, m.address});
+    const u32 count = last.start == 4095 ? 1 : 2;  // the partition's bad blocks on DUT4
+    if (last.start == 4095) {
+      EXPECT_EQ(failures, (std::vector<std::pair<u8, u32>>{{0x1, 1}, {0x2, 0}, {0x4, 0}, {0x8, 0}}));
+    } else {
+      EXPECT_EQ(failures, (std::vector<std::pair<u8, u32>>{{0x1, 2}}));
+    }
+    EXPECT_EQ(LogCount("Too many bad (" + std::to_string(count) + ") blocks in partition 1 on DUT4", check_log_from), 1u);
     EXPECT_EQ(LogCount("blocks in partition 1 on DUT4", check_log_from), last.start == 4095 ? 2u : 1u);
     Destroy();
   }
@@ -386,15 +436,41 @@ TEST_F(NfcTable, Imx25PagesEncodeOnlyTheSectorsWithBlocks) {
   EXPECT_EQ(Slice(PageGet(2047, 0).Of(0, 2112), 528, 1584), Bytes(1584, 0xFF));
 }
 
+TEST(MeccCode, KnownAnswersAtAnOffset) {
+  struct Case {
+    u32 byte;
+    u8 value;
+    std::vector<u8> code;
+  } cases[] = {
+      {0, 0x00, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {0, 0x01, {0xFF, 0xFF, 0xF0, 0x00}},
+      {300, 0x20, {0xF6, 0x9A, 0xF9, 0x65}},
+  };
+  for (const Case& c : cases) {
+    std::vector<u8> page(1056, 0xFF);
+    std::fill(page.begin() + 528, page.begin() + 1040, 0x00);
+    page[528 + c.byte] = c.value;
+    std::vector<u8> code(4);
+    BBMgr_MPF_MECC::ComputeECC_V1(page.data(), code.data(), 528);
+    EXPECT_EQ(code, c.code) << c.byte;
+  }
+}
+
 TEST_F(NfcTable, MeccPagesCarryTheHammingCodeOfSectorsZeroAndOne) {
   Start(234);
   BadLists bad;
   bad[1] = {2100};
   ASSERT_EQ(PowerUp(bad), 0);
+  const Bytes mirror = PageGet(4094, 0).Of(0, 2112);
+  EXPECT_EQ(Slice(mirror, 512, 16), (Bytes{0x31, 0x74, 0x62, 0x42, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x30, 0x9A,
+                                           0xEB, 0x9B, 0x35}));
   const Page main = PageGet(4095, 0);
   const Bytes blank = main.Of(0, 2112);
-  EXPECT_EQ(Slice(blank, 512, 16), (Bytes{0x42, 0x62, 0x74, 0x30, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                          0xFF, 0xFF, 0xFF}));
+  // Sector 0's spare as stored for the blank table, its first four code bytes replaced by the
+  // Hamming code (FF FF FF FF over an all-FF area).
+  EXPECT_EQ(Slice(blank, 512, 16), (Bytes{0x42, 0x62, 0x74, 0x30, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF5, 0xD9,
+                                          0x62, 0xB7, 0xEB}));
+  EXPECT_EQ(Slice(blank, 1040, 16), Bytes(16, 0xFF));
   const Bytes b = main.Of(1, 2112);
   EXPECT_EQ(b[541], 0xFC);  // table byte 525
   EXPECT_EQ(Slice(b, 519, 4), Slice(blank, 519, 4));
@@ -410,11 +486,14 @@ TEST_F(NfcTable, MeccPagesCarryTheHammingCodeOfSectorsZeroAndOne) {
 TEST_F(NfcTable, ReadBackOfTwoTablesAndTwoBlankSockets) {
   for (u32 id : {220u, 252u, 234u}) {
     Start(id);
+    EXPECT_EQ(Translate(4093), (Phys{4093, 4093, 4093, 4093})) << "maps stand for the blocks before any power-up";
     BadLists bad;
     bad[0] = {9};
     bad[1] = {2050, 4095};
     ASSERT_EQ(PowerUp(bad), 0);
     Cells read = CellsOf(PageGet(4095, 0));
+    // Blocks 8..11 as 11, 00, 01, 10: only the pair of 00 is a bad block.
+    read[0][2] = 0x93;
     const Cells mirror = CellsOf(PageGet(4094, 0));
     read[2] = mirror[2];  // a mirror page is no table
     read[3] = ErasedCells()[3];
@@ -433,6 +512,7 @@ TEST_F(NfcTable, ReadBackOfTwoTablesAndTwoBlankSockets) {
     std::vector<u8> map(N, 0);
     ASSERT_EQ(scheme->BB_GetBadBlockInfo(map.data()), 1) << id;
     EXPECT_EQ(map[9], 0x1);
+    EXPECT_EQ(map[10] | map[11], 0x0);
     EXPECT_EQ(map[2050], 0x2);
     EXPECT_EQ(map[4095], 0x0) << "a table does not mark the block it lies in";
     ASSERT_EQ(fw.miscompares.size(), 2u) << id;
