@@ -2,7 +2,8 @@
 # scheme puts them. -DPROGSIM=path -DDIR=folder -DNAME=case -DRUN="run arguments" -DEXIT=status
 # -DMATCH=regex -DSOCKET=n -DBLOCKS=first-last -DEXPECT="block:page:offset:hex;..." where block is
 # physical, offset counts from the page's first byte and hex is the bytes expected there
-# ("ff*64": 64 bytes of FFh).
+# ("ff*64": 64 bytes of FFh). [-DSECOND="run arguments" -DSECOND_MATCH=regex]: a second job on the
+# same devices, passing on every socket, before the dump.
 cmake_policy(VERSION 3.16)
 set(dev ${DIR}/${NAME}.dev)
 set(raw ${DIR}/${NAME}.raw)
@@ -14,6 +15,12 @@ if(NOT rc EQUAL EXIT OR NOT "${out}${err}" MATCHES "${MATCH}")
 endif()
 if("${out}${err}" MATCHES "Sanitizer|runtime error:")
   message(FATAL_ERROR "sanitizer report:\n${out}${err}")
+endif()
+if(SECOND)
+  execute_process(COMMAND ${PROGSIM} ${SECOND} --devices ${dev} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT "${out}${err}" MATCHES "${SECOND_MATCH}" OR "${out}${err}" MATCHES "Sanitizer|runtime error:")
+    message(FATAL_ERROR "second run: exit status ${rc}, expected 0 and '${SECOND_MATCH}'\n${out}${err}")
+  endif()
 endif()
 execute_process(COMMAND ${PROGSIM} dump --devices ${dev} --socket ${SOCKET} --out ${raw} --blocks ${BLOCKS}
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
