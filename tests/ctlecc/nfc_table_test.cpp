@@ -315,7 +315,7 @@ TEST_F(NfcTable, MeccRelocatesTheMainTableAndPutsTheMirrorBelowIt) {
     EXPECT_EQ(PowerUp(bad), 0);
     EXPECT_EQ(Translate(4095)[3], c.main);
     EXPECT_EQ(Translate(4094)[3], c.mirror);
-    EXPECT_EQ(Translate(4093)[3], c.bad.size() == 2 ? 4093u : 4093u);
+    EXPECT_EQ(Translate(4093)[3], 4093u) << "the other blocks of the table partition keep their numbers";
     EXPECT_EQ(LogCount("Mapped socket: 1  BB/PP-table blocks to: 4094 ", check_log_from), c.main == 4094 ? 1u : 0u);
     Destroy();
   }
