@@ -80,6 +80,7 @@ const SchemeRow REGISTERED[] = {
     {146, "EMP File System for SDKR2A", "bbm/BBMgr_EMP_SDKR2A.cpp"},
     {181, "Skip with Atmel BBM Largepage", "bbm/BBMgr_Skip_Atmel.cpp"},
     {86, "BroadCom XOR Remapping", "bbm/partition/BBMgr_QN700_Broadcom.cpp"},
+    {184, "Multiple Partition Uboot", "bbm/partition/BBMgr_MPF_Uboot.cpp"},
     {190, "Brevik Multiple Partition style", "bbm/partition/BBMgr_BrevikMPF.cpp"},
     {192, "Skip With Monahans ECC", "bbm/BBMgr_Skip_Monahans_ECC.cpp"},
     {201, "Monahans with AtmelECC", "bbm/vendor/BBMgr_Monahans_AtmelECC.cpp"},

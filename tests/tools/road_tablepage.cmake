@@ -34,3 +34,19 @@ progsim_case(road_160_program_fault 1 "Skt1 +pass.*Skt2 +FAIL +0 +program \\(op 
              ARGS run --scheme 160 --settings ${tp_qmp} --bad 4:19,20 --fault 2:program:20 ${tp_job})
 progsim_case(road_160_erase_fault 1 "Skt1 +pass.*Skt2 +pass.*Skt3 +FAIL +0 +erase \\(op 2\\).*Skt4 +pass"
              ARGS run --scheme 160 --settings ${tp_qmp} --bad 1:3 --fault 3:erase:25 ${tp_job})
+
+# --- 184: main table in page 0 of block 4095, mirror in 4094, their other pages FFh. The page-check
+# style ("bad block detection" 1) finds the blocks whose page 0 reads 00h throughout: Skt3 is short
+# in partition 2, Skt4 has a bad block among the last four; the others pass.
+set(uboot_run --scheme 184 --fill device --settings ${tp_qmp} --set "bad block detection=1" --bad-page-zero 1:3
+              --bad-page-zero 3:12,13,14 --bad-page-zero 4:4093 ${tp_job})
+set(uboot_result "BBMARK_PAGECHECK.*Skt4 bad blocks= < 1> 4093,.*Skt3 bad blocks= < 3> 12, 13, 14,.*Skt1 bad blocks= < 1> 3,.*Not enough blocks in partition 1 on DUT3 .*Device failed due to bad block in table area: skt:0 blkNum:4093.*verify: done.*Skt1 +pass.*Skt2 +pass.*Skt3 +FAIL +3 +read \\(op 6\\).*Skt4 +FAIL +1 +bad-block mark \\(op 7\\)")
+tablepage_bytes(184_tables 1 "${uboot_result}" 2 4094-4095
+                "4094:0:0:ff*512;4094:0:512:3174624201ffffc82b8bc6309aeb9b35;4094:0:528:ff*1584;4094:1:0:ff*2112;4094:63:0:ff*2112;4095:0:0:ff*512;4095:0:512:${bbt0}c87ca1acf5d962b7eb;4095:0:528:ff*1584;4095:1:0:ff*2112"
+                ARGS ${uboot_run})
+tablepage_bytes(184_skt1 1 "${uboot_result}" 1 4095-4095 "4095:0:0:3fffffff;4095:0:512:${bbt0}" ARGS ${uboot_run})
+# The factory marks (default detection) on the same partitions; a program fault on a table block.
+progsim_case(road_184_marks 0 "${tp_pass}"
+             ARGS run --scheme 184 --fill device --settings ${tp_qmp} --bad 1:3 --bad 2:9 --bad 4:19,20 ${tp_job})
+progsim_case(road_184_program_fault 1 "Skt1 +pass.*Skt2 +pass.*Skt3 +FAIL +0 +program \\(op 3\\).*Skt4 +pass"
+             ARGS run --scheme 184 --fill device --settings ${tp_qmp} --bad 1:3 --fault 3:program:4095 ${tp_job})

@@ -1,0 +1,37 @@
+// The fixture of the table-page scheme tests: the partition fixture with an image of 300 blocks
+// (FFh-free, so that table bytes stand out) and the scheme's page data per socket.
+#ifndef TESTS_TABLEPAGE_TABLEPAGEFIXTURE_H
+#define TESTS_TABLEPAGE_TABLEPAGEFIXTURE_H
+
+#include <vector>
+
+#include "PartitionFixture.h"
+
+class TablePageTest : public PartitionTest {
+ protected:
+  static constexpr u32 PAGE_BYTES = 2112;
+  using Bytes = std::vector<u8>;
+
+  void SetUp() override {
+    PartitionTest::SetUp();
+    ImageSet(300, 0x5A);
+  }
+  void ImageSet(u32 blocks, u8 fill) { image.assign(size_t(PAGES_PER_BLOCK) * PAGE_BYTES * blocks, fill); }
+
+  struct Page {
+    BadBlockMgr::DATA_MODE_E mode;
+    u8* data[MAX_SOCKET_NUM];
+  };
+  Page PageOf(u32 block, u32 page) {
+    ImagePageInfo info = Window(image, 0);
+    Page p{};
+    scheme->PageDataGet(block, page, p.mode, p.data, info);
+    return p;
+  }
+  u8* ImagePage(u32 block, u32 page) { return image.data() + (size_t(block) * PAGES_PER_BLOCK + page) * PAGE_BYTES; }
+  static Bytes At(const u8* p, u32 offset, u32 count) { return Bytes(p + offset, p + offset + count); }
+
+  std::vector<u8> image;
+};
+
+#endif
