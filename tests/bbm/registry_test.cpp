@@ -72,6 +72,7 @@ const SchemeRow REGISTERED[] = {
     {136, "Infinion Multiple Partitions style", "bbm/partition/BBMgr_InfinionMPF.cpp"},
     {153, "Multiple Parition Skip for MLC", "bbm/partition/BBMgr_SkipMPF_MLC.cpp"},
     {139, "Skip bad blocks MLC3", "bbm/BBMgr_Skip_MLC3.cpp"},
+    {156, "Mixed style Multiple Partition", "bbm/partition/BBMgr_MixedStyleMPF.cpp"},
     {157, "MTK NAND FDM 4.5", "bbm/vendor/BBMgr_MTK_FDM45.cpp"},
     {160, "Multi-Partition w NFC an BBT", "bbm/partition/BBMgr_NFC_GMPF_LinBBT.cpp"},
     {77, "Samsung GBBM2.2 For PIA File", "bbm/samsung/BBMgr_GBBM2_PIA_RFS121.cpp"},

@@ -16,22 +16,29 @@ class TablePageTest : public PartitionTest {
     PartitionTest::SetUp();
     ImageSet(300, 0x5A);
   }
-  void ImageSet(u32 blocks, u8 fill) { image.assign(size_t(PAGES_PER_BLOCK) * PAGE_BYTES * blocks, fill); }
+  // The job window holds image blocks first .. first + blocks - 1.
+  void ImageSet(u32 blocks, u8 fill, u32 first = 0) {
+    image.assign(size_t(PAGES_PER_BLOCK) * PAGE_BYTES * blocks, fill);
+    image_first = first;
+  }
 
   struct Page {
     BadBlockMgr::DATA_MODE_E mode;
     u8* data[MAX_SOCKET_NUM];
   };
   Page PageOf(u32 block, u32 page) {
-    ImagePageInfo info = Window(image, 0);
+    ImagePageInfo info = Window(image, u64(image_first) * PAGES_PER_BLOCK * PAGE_BYTES);
     Page p{};
     scheme->PageDataGet(block, page, p.mode, p.data, info);
     return p;
   }
-  u8* ImagePage(u32 block, u32 page) { return image.data() + (size_t(block) * PAGES_PER_BLOCK + page) * PAGE_BYTES; }
+  u8* ImagePage(u32 block, u32 page) {
+    return image.data() + (size_t(block - image_first) * PAGES_PER_BLOCK + page) * PAGE_BYTES;
+  }
   static Bytes At(const u8* p, u32 offset, u32 count) { return Bytes(p + offset, p + offset + count); }
 
   std::vector<u8> image;
+  u32 image_first = 0;
 };
 
 #endif

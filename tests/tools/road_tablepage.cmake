@@ -50,3 +50,31 @@ progsim_case(road_184_marks 0 "${tp_pass}"
              ARGS run --scheme 184 --fill device --settings ${tp_qmp} --bad 1:3 --bad 2:9 --bad 4:19,20 ${tp_job})
 progsim_case(road_184_program_fault 1 "Skt1 +pass.*Skt2 +pass.*Skt3 +FAIL +0 +program \\(op 3\\).*Skt4 +pass"
              ARGS run --scheme 184 --fill device --settings ${tp_qmp} --bad 1:3 --fault 3:program:4095 ${tp_job})
+
+# --- 156: partition 1 skipped, partition 2 without handling, partition 3 a map partition whose
+# image part 22 .. 31 carries map pages ("bad block detection" 2 in the settings: fresh devices
+# fall back to the marks). Bad blocks above 2,047 lie outside the partitions; they are in the map.
+set(mixed_settings ${tp_dir}/mixed.settings)
+set(mixed_bad --bad 1:3,2050,4000 --bad 2:12 --bad 3:25,30 --bad 4:4095)
+set(mixed_lists "Skt4 bad blocks= < 1> 4095,.*Skt3 bad blocks= < 2> 25, 30,.*Skt2 bad blocks= < 1> 12,.*Skt1 bad blocks= < 3> 3, 2050, 4000,")
+set(mixed_fresh "Use BBMARK_DEFAULT BB mark style As error met.*${mixed_lists}.*${tp_pass}")
+# Skt1's map page in block 31: block 3 in sector 0, 2050 and 4000 in sector 1, the mirror
+# signature in sectors 0, 1 and 2 (sector 2 begins at the device's end), 01h at byte 512 of
+# sector 1.
+tablepage_bytes(156_skt1 0 "${mixed_fresh}" 1 31-31
+                "31:0:0:3fffffff;31:0:514:31746242;31:0:528:cf;31:0:1016:fc;31:0:1040:01;31:0:1042:31746242;31:0:1056:ff*512;31:0:1570:31746242"
+                ARGS --scheme 156 --settings ${mixed_settings} ${mixed_bad} ${tp_job})
+# Skt3: bad blocks 25 and 30 skipped downward from block 31; logical 30's map page on block 29.
+tablepage_bytes(156_skt3 0 "${mixed_fresh}" 3 29-29 "29:0:6:f3cf;29:0:514:31746242"
+                ARGS --scheme 156 --settings ${mixed_settings} ${mixed_bad} ${tp_job})
+# The same devices again: the bad blocks come from the map pages, the same lists.
+add_test(NAME progsim_tablepage_156_readback
+         COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DDIR=${CMAKE_CURRENT_BINARY_DIR}
+                 -DNAME=tablepage_156_readback
+                 "-DFIRST=run;--scheme;156;--settings;${mixed_settings};${mixed_bad};${tp_job}" "-DMATCH1=${mixed_fresh}"
+                 "-DSECOND=run;--scheme;156;--settings;${mixed_settings};${tp_job}"
+                 "-DMATCH2=BBM Use BBMARK_TABLE BB mark style.*${mixed_lists}.*${tp_pass}"
+                 "-DDEBUG2=m_bb_mgr_p->BB_GetBadBlockInfo\\(BadBlockInfo_p\\) return TRUE"
+                 -P ${tp_dir}/readback.cmake)
+progsim_case(road_156_erase_fault 1 "Skt1 +pass.*Skt2 +FAIL +1 +erase \\(op 2\\).*Skt3 +pass.*Skt4 +pass"
+             ARGS run --scheme 156 --settings ${mixed_settings} ${mixed_bad} --fault 2:erase:31 ${tp_job})
