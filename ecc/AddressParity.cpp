@@ -25,6 +25,7 @@ u32 PackedCode(const ParityPacking& packing, const u8* data, u32 len) {
       case PACK_P1: v = p1; break;
       case PACK_P0: v = sum.N ^ p1; break;
       case PACK_XOR: v = OddWord(code & bit.code_bits); break;
+      case PACK_X: v = OddWord(sum.X & bit.code_bits); break;
     }
     code |= v << b;
   }

@@ -6,8 +6,9 @@
 // whose address has bit i clear. With S = the XOR of the addresses of all 1 bits and N = the
 // parity of their number (ecc_parity::AddressSumOf), P1(i) = bit i of S and P0(i) = N ^ P1(i).
 //
-// A packing table names what each bit of the code holds: 0, P0(i), P1(i), or the XOR of code
-// bits placed before it; then the code is XORed with an inversion mask. Byte j of a code is its
+// A packing table names what each bit of the code holds: 0, P0(i), P1(i), the parity of the
+// column byte X (the XOR of all data bytes) under a mask, or the XOR of code bits placed before
+// it; then the code is XORed with an inversion mask. Byte j of a code is its
 // bits 8j .. 8j + 7 unless the scheme stores it otherwise. With `group_bytes` g > 1 the data is
 // taken in groups of g bytes, each group's bytes in reverse order (byte p counts as p XOR (g - 1)):
 // the addresses of the 1 bits change by (g - 1) << 3 each, so S changes by that when N is 1.
@@ -26,6 +27,7 @@ enum PackSource : u8 {
   PACK_P0,   // P0(address_bit)
   PACK_P1,   // P1(address_bit)
   PACK_XOR,  // XOR of the lower code bits set in code_bits
+  PACK_X,    // parity of X AND code_bits
 };
 
 struct PackBit {
@@ -51,7 +53,62 @@ constexpr void PairSet(ParityPacking& p, u32 at, u32 address_bit) {
   p.bit[at] = Pick(PACK_P0, address_bit);
   p.bit[at + 1] = Pick(PACK_P1, address_bit);
 }
+// The SmartMedia-style code of 2^(line_bits) bytes as the boot-structure and table schemes pack
+// it: line parities LP(2t + v) = P_v(3 + t) of the byte-address bits t = 0 .. line_bits - 1,
+// column parities CP0..CP5 = P0(0), P1(0), P0(1), P1(1), P0(2), P1(2) of the bit position, all
+// started at 1 (the code inverted). From bit 0: LP2 .. LP(2 line_bits - 1), CP0..CP5, LP0, LP1.
+constexpr ParityPacking SmartLinePacking(u32 line_bits) {
+  ParityPacking p;
+  u32 at = 0;
+  for (u32 t = 1; t < line_bits; ++t, at += 2) PairSet(p, at, 3 + t);
+  for (u32 k = 0; k < 3; ++k, at += 2) PairSet(p, at, k);
+  PairSet(p, at, 3);
+  p.bits = at + 2;
+  p.invert = (1u << p.bits) - 1;
+  return p;
+}
 }  // namespace detail
+
+// The i.MX31 boot structure's sector codes: make_ecc_512byte over 512 bytes (24 bits; sector
+// bytes 518, 519, 520 take bits 0-7, 8-15, 16-23) and make_ecc_3byte over the 3 spare bytes
+// 512..514 (10 bits, line parities of address bits 3 and 4 only; bytes 521, 522). Blank data of
+// either kind (all 00 or all FF) gives all ones: FF FF FF, FF 03.
+inline constexpr ParityPacking MAKE_ECC_512BYTE = detail::SmartLinePacking(9);
+inline constexpr ParityPacking MAKE_ECC_3BYTE = detail::SmartLinePacking(2);
+
+// ComputeECC_V1, the 4-byte code of a 512-byte area of the Hamming table pages. The odd word is
+// P1(0..11), the even word P0(0..11) (12 bits each); stored as NOT(odd >> 8), NOT(odd), NOT(even
+// >> 8), NOT(even), code byte j = bits 8j .. 8j + 7. Blank areas give FF FF FF FF; a single bit at
+// address a gives odd word a and even word its 12-bit complement.
+constexpr ParityPacking ComputeEccV1Packing() {
+  ParityPacking p;
+  p.bits = 32;
+  p.invert = 0xFFFFFFFFu;
+  for (u32 i = 0; i < 4; ++i) {
+    p.bit[i] = detail::Pick(PACK_P1, 8 + i);
+    p.bit[16 + i] = detail::Pick(PACK_P0, 8 + i);
+  }
+  for (u32 i = 0; i < 8; ++i) {
+    p.bit[8 + i] = detail::Pick(PACK_P1, i);
+    p.bit[24 + i] = detail::Pick(PACK_P0, i);
+  }
+  return p;
+}
+inline constexpr ParityPacking COMPUTE_ECC_V1 = ComputeEccV1Packing();
+
+// mphalnand_ECCCalculate, the ICERA loader's 14-bit code of a 528-byte stretch: bits 0-3 are
+// parities of the column byte X (X0^X1^X5^X6^X7, X1^X3^X4^X7, X0^X1^X2^X4^X6, X0^X2^X3^X5), bits
+// 4-13 the XOR of the indices of the bytes of odd parity, i.e. P1 of address bits 3..12. Not
+// inverted: 528 bytes of FF give 0.
+constexpr ParityPacking MphalnandEccPacking() {
+  ParityPacking p;
+  p.bits = 14;
+  const u32 column[4] = {0xE3, 0x9A, 0x57, 0x2D};
+  for (u32 k = 0; k < 4; ++k) p.bit[k] = {PACK_X, 0, column[k]};
+  for (u32 j = 0; j < 10; ++j) p.bit[4 + j] = detail::Pick(PACK_P1, 3 + j);
+  return p;
+}
+inline constexpr ParityPacking MPHALNAND_ECC = MphalnandEccPacking();
 
 // The descriptor scheme's sector code over 256 16-bit words (word j = bytes 2j, 2j + 1 low byte
 // first, so its bit addresses are those of the bytes): byte 0 = P0(4), P1(4) .. P0(7), P1(7) from

@@ -30,11 +30,13 @@ inline u32 BitAddressSum(u32 byte) {
   return s;
 }
 
-// Over a block: S = XOR of the bit addresses 8p + k of all 1 bits, N = parity of their count.
-// Both are linear in the data, so S = 8 · (XOR of p over odd bytes) ^ BitAddressSum(XOR of all).
+// Over a block: S = XOR of the bit addresses 8p + k of all 1 bits, N = parity of their count,
+// X = the XOR of all bytes (the column byte). All are linear in the data, so
+// S = 8 · (XOR of p over odd bytes) ^ BitAddressSum(X) and N = parity of X.
 struct AddressSum {
   u32 S;
   u32 N;
+  u32 X;
 };
 inline AddressSum AddressSumOf(const u8* data, u32 len) {
   u32 rows = 0;
@@ -43,7 +45,7 @@ inline AddressSum AddressSumOf(const u8* data, u32 len) {
     x ^= data[p];
     rows ^= p & (0u - Odd(data[p]));
   }
-  return {(rows << 3) ^ BitAddressSum(x), Odd(x)};
+  return {(rows << 3) ^ BitAddressSum(x), Odd(x), x};
 }
 
 }  // namespace ecc_parity

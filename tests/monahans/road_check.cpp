@@ -7,12 +7,14 @@
 //       (main area + 0) is erased.
 //   monahans_road_check check --image FILE --dump RAW:FIRST [--dump RAW:FIRST ...] [--blocks N]
 //                             [--skip B,..] [--map L:P,..] [--page B:P [--ff A-B] [--bytes OFF:HEX]
-//                             [--code KIND]]
+//                             [--code KIND]] [--page ...]
 //       the dumps (2,112-byte pages, RAW's first block FIRST) must hold logical block l of the image
 //       (l < N, N the image's blocks by default) at physical block l, or where --skip (the skip
-//       rule over these bad blocks) or --map puts it. The page --page of logical block B is the
-//       image page with --ff ranges set to FF, --bytes written over it, and then the spare code
-//       KIND (hamming6, atmel, onchip, bch, effs) computed over it.
+//       rule over these bad blocks) or --map puts it. A page --page of logical block B is the image
+//       page with the --ff ranges that follow it set to FF, their --bytes written over it, and then
+//       the spare code KIND (hamming6, atmel, onchip, bch, effs, fx41) computed over it. Blocks
+//       that --map or --page names beyond the image are checked too, as erased (FF) image blocks:
+//       the programmer's buffer reads FF there.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,6 +29,7 @@
 #include "Crc.h"
 #include "EffsSpareCheck.h"
 #include "Hamming256.h"
+#include "HammingEcc.h"
 #include "MonahansHamming6.h"
 
 namespace {
@@ -105,10 +108,29 @@ void CodeApply(const std::string& kind, std::vector<u8>& page) {
   } else if (kind == "effs") {
     Put32(page.data() + 4, ecc_crc::CRC32_EFFS.Compute(page.data() + 8, MAIN_BYTES - 8));
     Put32(page.data() + 2052, EffsSpareCheckWord(page.data(), MAIN_BYTES));
+  } else if (kind == "fx41") {
+    // The 4.1 driver's header: the complemented Hamming code of sector 0 as bytes 1, 0, 2 | 3, at
+    // spare bytes 8 and 12.
+    u8 e[3];
+    EccGen_S(page.data(), e);
+    for (u32 at : {8u, 12u}) {
+      spare[at] = e[1];
+      spare[at + 1] = e[0];
+      spare[at + 2] = u8(e[2] | 3);
+    }
   } else {
     Fail("unknown code '" + kind + "'");
   }
 }
+
+// A page the scheme built: the image page with ranges set to FF, bytes written, a spare code.
+struct BuiltPage {
+  u32 block = 0;
+  u32 page = 0;
+  std::vector<std::pair<u32, u32>> ff;
+  std::vector<std::pair<u32, std::vector<u8>>> bytes;
+  std::string code;
+};
 
 int Check(int argc, char** argv) {
   std::vector<u8> image;
@@ -116,11 +138,11 @@ int Check(int argc, char** argv) {
   u32 blocks = 0;
   std::vector<u32> skip;
   std::map<u32, u32> placed;
-  bool has_page = false;
-  u32 page_block = 0, page_no = 0;
-  std::vector<std::pair<u32, u32>> ff;
-  std::vector<std::pair<u32, std::vector<u8>>> bytes;
-  std::string code;
+  std::vector<BuiltPage> built;
+  const auto last_built = [&](const std::string& opt) -> BuiltPage& {
+    if (built.empty()) Fail(opt + " needs a --page before it");
+    return built.back();
+  };
   for (int i = 2; i < argc; i += 2) {
     const std::string opt = argv[i];
     if (i + 1 >= argc) Fail(opt + " needs a value");
@@ -141,27 +163,34 @@ int Check(int argc, char** argv) {
     } else if (opt == "--map") {
       for (const std::string& m : Split(val, ',')) placed.insert(Pair(m, ':'));
     } else if (opt == "--page") {
-      has_page = true;
-      std::tie(page_block, page_no) = Pair(val, ':');
+      built.emplace_back();
+      std::tie(built.back().block, built.back().page) = Pair(val, ':');
     } else if (opt == "--ff") {
-      ff.push_back(Pair(val, '-'));
+      last_built(opt).ff.push_back(Pair(val, '-'));
     } else if (opt == "--bytes") {
       const size_t colon = val.find(':');
       if (colon == std::string::npos || (val.size() - colon - 1) % 2) Fail("--bytes " + val + " is not OFF:HEX");
       std::vector<u8> b;
       for (size_t k = colon + 1; k < val.size(); k += 2) b.push_back(u8(std::strtoul(val.substr(k, 2).c_str(), nullptr, 16)));
-      bytes.push_back({Number(val.substr(0, colon)), b});
+      last_built(opt).bytes.push_back({Number(val.substr(0, colon)), b});
     } else if (opt == "--code") {
-      code = val;
+      last_built(opt).code = val;
     } else {
       Fail("unknown option " + opt);
     }
   }
   if (image.empty() || image.size() % BLOCK_BYTES) Fail("no image of whole blocks");
-  if (!blocks) blocks = u32(image.size() / BLOCK_BYTES);
+  const u32 image_blocks = u32(image.size() / BLOCK_BYTES);
+  if (!blocks) blocks = image_blocks;
+  std::vector<u32> logical;
+  for (u32 l = 0; l < blocks; ++l) logical.push_back(l);
+  for (const auto& m : placed)
+    if (m.first >= blocks) logical.push_back(m.first);
+  for (const BuiltPage& b : built)
+    if (b.block >= blocks && !placed.count(b.block)) logical.push_back(b.block);
 
   int errors = 0;
-  for (u32 l = 0; l < blocks; ++l) {
+  for (u32 l : logical) {
     u32 phys = l;
     if (placed.count(l)) {
       phys = placed[l];
@@ -179,14 +208,17 @@ int Check(int argc, char** argv) {
     if (!device.count(phys)) Fail("no dump holds block " + std::to_string(phys) + " (logical " + std::to_string(l) + ")");
     const std::vector<u8>& got = device[phys];
     for (u32 p = 0; p < PAGES; ++p) {
-      std::vector<u8> want(image.begin() + long(size_t(l) * BLOCK_BYTES + size_t(p) * PAGE_BYTES),
-                           image.begin() + long(size_t(l) * BLOCK_BYTES + size_t(p + 1) * PAGE_BYTES));
-      if (has_page && l == page_block && p == page_no) {
-        for (const auto& r : ff)
+      std::vector<u8> want(PAGE_BYTES, 0xFF);
+      if (l < image_blocks)
+        want.assign(image.begin() + long(size_t(l) * BLOCK_BYTES + size_t(p) * PAGE_BYTES),
+                    image.begin() + long(size_t(l) * BLOCK_BYTES + size_t(p + 1) * PAGE_BYTES));
+      for (const BuiltPage& b : built) {
+        if (b.block != l || b.page != p) continue;
+        for (const auto& r : b.ff)
           for (u32 k = r.first; k <= r.second && k < PAGE_BYTES; ++k) want[k] = 0xFF;
-        for (const auto& b : bytes)
-          for (size_t k = 0; k < b.second.size() && b.first + k < PAGE_BYTES; ++k) want[b.first + k] = b.second[k];
-        if (!code.empty()) CodeApply(code, want);
+        for (const auto& w : b.bytes)
+          for (size_t k = 0; k < w.second.size() && w.first + k < PAGE_BYTES; ++k) want[w.first + k] = w.second[k];
+        if (!b.code.empty()) CodeApply(b.code, want);
       }
       for (u32 k = 0; k < PAGE_BYTES; ++k) {
         const u8 have = got[size_t(p) * PAGE_BYTES + k];
@@ -198,7 +230,7 @@ int Check(int argc, char** argv) {
     }
   }
   if (errors) Fail(std::to_string(errors) + " bytes differ");
-  std::printf("monahans_road_check: %u blocks as placed\n", unsigned(blocks));
+  std::printf("monahans_road_check: %u blocks as placed\n", unsigned(logical.size()));
   return 0;
 }
 
