@@ -77,6 +77,7 @@ const SchemeRow REGISTERED[] = {
     {160, "Multi-Partition w NFC an BBT", "bbm/partition/BBMgr_NFC_GMPF_LinBBT.cpp"},
     {77, "Samsung GBBM2.2 For PIA File", "bbm/samsung/BBMgr_GBBM2_PIA_RFS121.cpp"},
     {166, "Skip HCC EFFS", "bbm/vendor/BBMgr_Skip_HCC_EFFS.cpp"},
+    {173, "Generic MPF NFC_IMX_ECC & BBT", "bbm/partition/BBMgr_GMPF_NFC_IMX_ECC_BBT.cpp"},
     {174, "Corvin NAND", "bbm/BBMgr_Corvin_NAND.cpp"},
     {146, "EMP File System for SDKR2A", "bbm/BBMgr_EMP_SDKR2A.cpp"},
     {181, "Skip with Atmel BBM Largepage", "bbm/BBMgr_Skip_Atmel.cpp"},

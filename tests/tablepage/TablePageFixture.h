@@ -22,6 +22,25 @@ class TablePageTest : public PartitionTest {
     image_first = first;
   }
 
+  // Scheme `id` initialised with its selection calls recorded from nothing.
+  void SelectionRecorded(u32 id) {
+    Build(id);
+    fw.sel_set_calls.clear();
+    fw.sel_update_calls = 0;
+    scheme->Initialize();
+  }
+
+  // Scheme `id` on the table refuses it at Initialize with error 553 and `message`, before any
+  // selection call.
+  void InitRefused(u32 id, const std::vector<Slot>& rows, const char* message, const char* name) {
+    TableSet(rows);
+    Build(id);
+    const sim::FirmwareError e = InitError();
+    EXPECT_EQ(e.code, EXC_CONFIG) << name;
+    EXPECT_EQ(e.message, message) << name;
+    Destroy();
+  }
+
   struct Page {
     BadBlockMgr::DATA_MODE_E mode;
     u8* data[MAX_SOCKET_NUM];

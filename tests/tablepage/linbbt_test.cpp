@@ -105,10 +105,7 @@ TEST_F(LinBbt, FailedSocketKeepsItsFirstListedBlocks) {
 
 TEST_F(LinBbt, SelectsTheImagePartsWithoutAnUpdate) {
   TableSet({{0, 99, 90}, {UNUSED, UNUSED, UNUSED}, {200, 299, 50}});
-  Build(ID);
-  fw.sel_set_calls.clear();
-  fw.sel_update_calls = 0;
-  scheme->Initialize();
+  SelectionRecorded(ID);
   EXPECT_EQ(SelRuns(), (std::vector<SelRun>{{0, 4095, false}, {0, 89, true}, {200, 249, true}}));
   EXPECT_EQ(fw.sel_update_calls, 0u);
 }
@@ -126,12 +123,7 @@ TEST_F(LinBbt, Refusals) {
       {"overlap", {{0, 99, 90}, {99, 199, 10}}, "Partition overlap."},
   };
   for (const Row& row : rows) {
-    TableSet(row.rows);
-    Build(ID);
-    const sim::FirmwareError e = InitError();
-    EXPECT_EQ(e.code, EXC_CONFIG) << row.name;
-    EXPECT_EQ(e.message, row.message) << row.name;
-    Destroy();
+    InitRefused(ID, row.rows, row.message, row.name);
   }
   TableSet(THREE);
   fw.ClearSetting("QMP Partition 16 Length");

@@ -192,10 +192,7 @@ TEST_F(Mixed, ProgrammingExchangesBlockZeroAndTheMapBlock) {
 
 TEST_F(Mixed, SelectionStyleAndTablePages) {
   Table(THREE);
-  Build(ID);
-  fw.sel_set_calls.clear();
-  fw.sel_update_calls = 0;
-  scheme->Initialize();
+  SelectionRecorded(ID);
   EXPECT_EQ(SelRuns(), (std::vector<SelRun>{{90, 99, false}, {190, 289, false}, {290, 299, true}, {300, 4095, false}}));
   EXPECT_EQ(fw.sel_update_calls, 10u + 100u + 10u + 3796u) << "an update after each change";
   EXPECT_EQ(scheme->BB_QueryStyle(), BadBlockMgr::BBMARK_TABLE);

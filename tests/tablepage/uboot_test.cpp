@@ -104,10 +104,7 @@ TEST_F(Uboot, BadBlockInTheTableAreaFailsTheSocket) {
 
 TEST_F(Uboot, SelectsTheImagePartsThenTheTableBlocks) {
   TableSet({{0, 99, 90}});
-  Build(ID);
-  fw.sel_set_calls.clear();
-  fw.sel_update_calls = 0;
-  scheme->Initialize();
+  SelectionRecorded(ID);
   EXPECT_EQ(SelRuns(), (std::vector<SelRun>{{0, 4095, false}, {0, 89, true}, {4094, 4095, true}}));
   EXPECT_EQ(fw.sel_update_calls, 3u);
 }

@@ -78,3 +78,9 @@ add_test(NAME progsim_tablepage_156_readback
                  -P ${tp_dir}/readback.cmake)
 progsim_case(road_156_erase_fault 1 "Skt1 +pass.*Skt2 +FAIL +1 +erase \\(op 2\\).*Skt3 +pass.*Skt4 +pass"
              ARGS run --scheme 156 --settings ${mixed_settings} ${mixed_bad} --fault 2:erase:31 ${tp_job})
+
+# --- 173: its table body must fit before the descriptor in the first quarter of the main area
+# (2,048 blocks); this part's 4,096 blocks are refused before anything is programmed.
+set(imx_dev ${CMAKE_CURRENT_BINARY_DIR}/tablepage_173.dev)
+progsim_case(road_173_refused 3 "fatal error 553 .*Bad block manager does not support creating tables larger than 1 page"
+             ARGS run --scheme 173 --settings ${tp_qmp} --devices ${imx_dev} ${tp_job} ABSENT ${imx_dev})
