@@ -489,6 +489,13 @@ u32 BadBlockMgr::BlockMapSkipSet(BBBlockMap& map, u32 s, u32 first, u32 count, u
   return short_entries;
 }
 
+u32 BadBlockMgr::PairSkipGet(u32 s, u32 block) const {
+  // Every step passes a listed block, so the walk ends after at most the list's length of steps.
+  for (u64 b = block; b + 1 <= 0xFFFFFFFFu; b += 2)
+    if (BadBlocksInRange(s, u32(b), u32(b + 1)) == 0) return u32(b);
+  return NO_BLOCK;
+}
+
 void BadBlockMgr::SkipTranslate(u32 block, u32* phys, const SkipRule& rule) {
   const u16 active = rule.check == SKIP_CHECK_ACTIVE ? ActiveDUTMaskGet() : 0;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {

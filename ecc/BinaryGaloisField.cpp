@@ -69,14 +69,42 @@ BinaryGaloisField::ul BinaryGaloisField::AlphaFromIndex(int i) const {
 }
 
 void RsGeneratorBuild(const BinaryGaloisField& gf, u32 gen[RS_PARITY_SYMBOLS + 1]) {
-  if (!gen) return;
-  for (int j = 0; j <= RS_PARITY_SYMBOLS; ++j) gen[j] = 0;
+  RsGeneratorBuild(gf, 1, RS_PARITY_SYMBOLS, gen);
+}
+
+void RsGeneratorBuild(const BinaryGaloisField& gf, int first, int roots, u32* gen) {
+  if (!gen || roots < 0) return;
+  for (int j = 0; j <= roots; ++j) gen[j] = 0;
   gen[0] = 1;
-  for (int i = 1; i <= RS_PARITY_SYMBOLS; ++i) {
-    const u32 a = gf.AlphaFromIndex(i);
+  // Multiply by (x + a) for each root a in turn: the new top coefficient is 1, each inner one
+  // g[j-1] + a·g[j], the constant a·g[0].
+  for (int i = 1; i <= roots; ++i) {
+    const u32 a = gf.AlphaFromIndex(first + i - 1);
     gen[i] = 1;
     for (int j = i - 1; j >= 1; --j) gen[j] = gen[j - 1] ^ (gen[j] ? gf.Multiply(a, gen[j]) : 0);
-    gen[0] = gf.AlphaFromIndex(i * (i + 1) / 2);
+    gen[0] = gf.Multiply(a, gen[0]);
+  }
+}
+
+void RsRemainder(const BinaryGaloisField& gf, const u32* gen, int roots, const u16* symbols, u32 count, u32* parity) {
+  if (!gen || !parity || roots <= 0 || (!symbols && count) || gf.count < 2) {
+    ExcErrorMsg(EXC_ARG_RANGE, __LINE__, LM_SRC_FILE, "RsRemainder: no buffer or no field");
+    return;
+  }
+  const u32 mask = gf.count - 1;
+  const u32 order = gf.count - 1;  // the multiplicative group's order
+  const auto product = [&](u32 log_f, u32 g) -> u32 {
+    return g ? gf.antilog[(log_f + gf.log[g & mask]) % order] : 0;
+  };
+  for (int i = 0; i < roots; ++i) parity[i] = 0;
+  // parity[roots - 1] is the register's top: it meets each symbol as it enters.
+  for (u32 k = 0; k < count; ++k) {
+    const u32 f = (symbols[k] ^ parity[roots - 1]) & mask;
+    for (int i = roots - 1; i > 0; --i) parity[i] = parity[i - 1];
+    parity[0] = 0;
+    if (!f) continue;
+    const u32 log_f = gf.log[f];
+    for (int i = 0; i < roots; ++i) parity[i] ^= product(log_f, gen[i]);
   }
 }
 

@@ -9,6 +9,11 @@
 // g(x) = (x + α^1)..(x + α^8), held as field elements. Data byte j is the symbol of x^(519 - j);
 // parity P[i] = coefficient of x^i of D(x)·x^8 mod g(x). P[0]..P[7] are packed 10 bits each, least
 // significant bit first, into 10 bytes. Nothing is inverted.
+//
+// Other Reed-Solomon codes over the same field differ in their roots and in how bytes become
+// symbols: RsGeneratorBuild with a first root and a root count gives their generator, and
+// RsRemainder divides any symbol sequence by it (the sector code's own encoder is the fast form
+// of the two for roots α^1..α^8).
 #ifndef ECC_BINARYGALOISFIELD_H
 #define ECC_BINARYGALOISFIELD_H
 
@@ -49,6 +54,14 @@ constexpr int RS_FIELD_DEGREE = 10;
 
 // g[0..8] of the sector code over gf (g[8] = 1).
 void RsGeneratorBuild(const BinaryGaloisField& gf, u32 gen[RS_PARITY_SYMBOLS + 1]);
+// g(x) = (x + α^first)(x + α^(first+1))..(x + α^(first+roots-1)) over gf, lowest degree first:
+// gen[0..roots], gen[roots] = 1, as field elements.
+void RsGeneratorBuild(const BinaryGaloisField& gf, int first, int roots, u32* gen);
+// S(x)·x^roots mod g(x) for the `count` symbols of S (symbols[0] the highest coefficient), g =
+// gen[0..roots] with gen[roots] = 1: parity[i] = the coefficient of x^i. Symbols are elements of
+// gf (their bits above the field's degree are ignored). The products go through the field's
+// logarithm tables.
+void RsRemainder(const BinaryGaloisField& gf, const u32* gen, int roots, const u16* symbols, u32 count, u32* parity);
 // The ten parity bytes of a 512-byte sector.
 void RsSectorEncode(const u8* data, u8* parity);
 

@@ -285,6 +285,9 @@ class BadBlockMgr {
   // socket short of good blocks). The rule's check and clamp are not applied. A range outside
   // the map is an internal error (32).
   u32 BlockMapSkipSet(BBBlockMap& map, u32 s, u32 first, u32 count, u32 phys_first, const SkipRule& rule) const;
+  // The pair walk: the first pair (b, b + 1) with b = block + 2k, k >= 0, of which socket s lists
+  // neither block; NO_BLOCK when the walk passes the top of 32 bits.
+  u32 PairSkipGet(u32 s, u32 block) const;
 
   // --- Replacement blocks, kept in the `reserved` word of the socket's list entries.
   // Where the replacements of listed blocks come from: a walk over the blocks the socket does not
