@@ -14,7 +14,7 @@ function(tablepage_bytes name exit match socket blocks expect)
   add_test(NAME progsim_tablepage_${name}
            COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DDIR=${CMAKE_CURRENT_BINARY_DIR}
                    -DNAME=tablepage_${name} "-DRUN=run;${T_ARGS}" -DEXIT=${exit} "-DMATCH=${match}" -DSOCKET=${socket}
-                   -DBLOCKS=${blocks} "-DEXPECT=${expect}" -P ${tp_dir}/page_bytes.cmake)
+                   -DBLOCKS=${blocks} "-DEXPECT=${expect}" -P ${CMAKE_CURRENT_SOURCE_DIR}/dump_bytes.cmake)
 endfunction()
 
 # --- 160: the table in page 0 of the image blocks of the last partition (20 .. 29).
