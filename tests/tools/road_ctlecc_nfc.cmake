@@ -31,7 +31,7 @@ function(nfc_bytes name scheme socket blocks expect)
            COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DDIR=${CMAKE_CURRENT_BINARY_DIR}
                    -DNAME=ctlecc_nfc_${name} "-DRUN=${run};${nfc_bad};${nfc_job}" -DEXIT=0 "-DMATCH=${nfc_pass}"
                    -DSOCKET=${socket} -DBLOCKS=${blocks} "-DEXPECT=${expect}" "-DSECOND=${second}"
-                   "-DSECOND_MATCH=${N_READ_BACK}" -P ${CMAKE_CURRENT_SOURCE_DIR}/tablepage/page_bytes.cmake)
+                   "-DSECOND_MATCH=${N_READ_BACK}" -P ${CMAKE_CURRENT_SOURCE_DIR}/dump_bytes.cmake)
 endfunction()
 
 set(bbt0 "4262743001ffff")
