@@ -67,8 +67,8 @@ void BBNfcTableScheme::Initialize() {
   if (!TableSettingsRead()) return;
   BadBlockMgr::Initialize();
   m_pages.BuffersTake(m_flashapi_p, m_page_sz_bytes, BB_ERROR(EXC_CONFIG, NO_MEMORY));
-  if (!m_TableBadMap_p.Take(m_flashapi_p, m_dev_blocks, BB_ERROR(EXC_CONFIG, NO_MEMORY))) return;
-  m_TableBadMap_p.Fill(0);
+  m_readback.Take(m_flashapi_p, m_dev_blocks, BB_ERROR(EXC_CONFIG, NO_MEMORY));
+  if (!m_readback.Ready()) return;
   if (!PartitionsRead(*m_member.form)) return;
   m_NumPartitions = m_parts.UsedNumGet();
   // The last partition in use is the table area (or, without tables, the last placed one).
@@ -278,10 +278,9 @@ void BBNfcTableScheme::PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** 
 // --- Read-back.
 
 int BBNfcTableScheme::BB_InitialHandleBBMark() {
-  m_TableFoundIndex = NO_TABLE;
-  if (m_TableBadMap_p.Get()) m_TableBadMap_p.Fill(0);
   // No table of earlier devices counts for these.
-  for (u32& block : m_TableBlock) block = 0;
+  m_TableFoundIndex = NO_TABLE;
+  m_readback.Reset();
   if (m_map.Ready()) m_map.IdentityFill();
   return 1;
 }
@@ -297,13 +296,12 @@ int BBNfcTableScheme::BB_TableAnalyzeResult(int index, u16** data) {
   const u32 block = m_dev_blocks - TABLE_READ_PAGES + u32(index);
   if (index == 0) SayAt(m_member.search.level, m_member.search.text, index, unsigned(block), unsigned(m_page_size));
   if (index >= 0 && index < 10) SayAt(3, m_member.search.text, index, unsigned(block), unsigned(m_page_size));
-  if (index < 0 || u32(index) >= TABLE_READ_PAGES || !data || !m_pages.BuffersReady() || !m_TableBadMap_p.Get()) return 0;
+  if (index < 0 || u32(index) >= TABLE_READ_PAGES || !data || !m_pages.BuffersReady() || !m_readback.Ready()) return 0;
   const u16 active = ActiveDUTMaskGet();
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!(active & (1u << s)) || !data[s]) continue;
     u8* page = m_pages.BufferGet(s);
-    BBTable_Flexmemcpy(page, reinterpret_cast<u8*>(data[s]), m_page_size + m_spare_sz, 0);
-    BBMgr_SwapEndian(page, 0, nullptr, 0);
+    BBTableReadBack::PageInput(*this, page, data[s]);
     SayAt(m_member.hello.level, m_member.hello.text, int(s), unsigned(block), index, unsigned(m_page_size), unsigned(active),
           unsigned(s), unsigned(page[512]), unsigned(page[513]));
     const BBTablePage tp(*m_member.layout, page, m_page_sz_bytes);
@@ -313,25 +311,24 @@ int BBNfcTableScheme::BB_TableAnalyzeResult(int index, u16** data) {
       // Only a pair of 00 is a bad block.
       if ((page[TableByteAt(b)] >> (2 * (b % BBBlockBitmap::BLOCKS_PER_BYTE))) & BBBlockBitmap::PAIR_GOOD) return;
       if (b != block) {
-        m_TableBadMap_p[b] |= u8(1u << s);
+        m_readback.BadSet(s, b);
         return;
       }
       OwnBlockFound(s, block, index, TableByteAt(b) - b / BBBlockBitmap::BLOCKS_PER_BYTE);
     });
-    m_TableBlock[s] = block;
+    m_readback.StateSet(s, block);
     m_TableFoundIndex = index;
   }
   return 1;
 }
 
 int BBNfcTableScheme::BB_GetBadBlockInfo(u8* map) {
-  if (!map || m_TableFoundIndex == NO_TABLE || !m_TableBadMap_p.Get()) return 0;
+  if (!map || m_TableFoundIndex == NO_TABLE || !m_readback.Ready()) return 0;
   const u16 active = ActiveDUTMaskGet();
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (!(active & (1u << s)) || m_TableBlock[s] != 0) continue;
+    if (!(active & (1u << s)) || m_readback.StateGet(s) != BBTableReadBack::NONE) continue;
     EvtLogPrintf("Fresh and Reprogram devices are mixed %x", unsigned(m_TableFoundIndex));
     m_flashapi_p->MisCompare(AlgorithmTypes::READ, u8(1u << s), 0x4242, 1);
   }
-  std::memcpy(map, m_TableBadMap_p.Get(), m_dev_blocks);
-  return 1;
+  return m_readback.MapCopy(map) ? 1 : 0;
 }

@@ -16,10 +16,10 @@
 #ifndef BBNFCTABLESCHEME_H
 #define BBNFCTABLESCHEME_H
 
-#include "BBHostMem.h"
 #include "BBPartitionScheme.h"
 #include "BBSchemePages.h"
 #include "BBTablePage.h"
+#include "BBTableReadBack.h"
 
 class BBNfcTableScheme : public BBPartitionScheme<BBMgr_Qualcomm> {
  public:
@@ -93,8 +93,7 @@ class BBNfcTableScheme : public BBPartitionScheme<BBMgr_Qualcomm> {
   int BB_GetBadBlockInfo(u8* map) override;
 
   u32 m_PartBadCnt[MAX_SOCKET_NUM][SLOTS] = {};
-  int m_TableFoundIndex = NO_TABLE;
-  u32 m_TableBlock[MAX_SOCKET_NUM] = {};
+  int m_TableFoundIndex = NO_TABLE;  // the last page index a table was read from
   u32 m_NumPartitions = 0;
   u32 m_BBTEnabled = 0;
   u32 m_DebugLevel = 1;
@@ -123,7 +122,7 @@ class BBNfcTableScheme : public BBPartitionScheme<BBMgr_Qualcomm> {
 
   const Member& m_member;
   BBSchemePages m_pages;              // one page a socket: table pages, read-back pages
-  BBHostArray<u8> m_TableBadMap_p;    // bit s of block b: the table of socket s marks b bad
+  BBTableReadBack m_readback;         // the bad blocks each socket's table holds, the block it lay in
 
   bool MapBlocks() override;
 
