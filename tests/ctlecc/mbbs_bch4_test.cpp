@@ -232,11 +232,28 @@ TEST_F(MbbsBch4, InitVersionSetting) {
   EXPECT_EQ(PageGet(4095, 0).Of(0, 2112)[2108], 7);
 }
 
+TEST_F(MbbsBch4, ReadBackVersionGoesUpByOne) {
+  Start(249);
+  ASSERT_EQ(Power({}), 0);
+  Cells tables = CellsOf(PageGet(4095, 0));
+  for (auto& c : tables) c[2108] = 0x05;
+  scheme->BB_InitialHandleBBMark();
+  EXPECT_EQ(Analyze(0, tables), 0);
+  ASSERT_EQ(PowerUp({}), 0);
+  for (u32 s = 0; s < 4; ++s) {
+    EXPECT_EQ(PageGet(4095, 0).Of(s, 2112)[2108], 0x06) << s;
+    EXPECT_EQ(PageGet(4094, 0).Of(s, 2112)[2108], 0x06) << s;
+  }
+}
+
 TEST_F(MbbsBch4, NoMemory) {
   Build(249);
   fw.FailAllocationAfter(9);
   EXPECT_EQ(ErrorOf([&] { scheme->Initialize(); }).code, 553u);
   fw.FailAllocationAfter(-1);
+  Destroy();
+  // After the base's five lists: maps, byte maps, both pages of every socket, the required-good map.
+  EXPECT_GT(EveryAllocationRefused(249, {553}), 5u);
 }
 
 }  // namespace
