@@ -133,7 +133,7 @@ u32 BBTablePage::Build(const BadBlockMgr::BadBlkTable* list, u32 count, TABLE_E 
   return outside;
 }
 
-bool BBTablePage::SegmentCheck(u32 s, u32 blocks) const {
+BBTablePage::CHECK_E BBTablePage::SegmentVerdict(u32 s, u32 blocks) const {
   u8 main_d[DESCRIPTOR_BYTES];
   u8 mirror_d[DESCRIPTOR_BYTES];
   DescriptorGet(TABLE_MAIN, main_d);
@@ -142,7 +142,7 @@ bool BBTablePage::SegmentCheck(u32 s, u32 blocks) const {
   for (u32 f = 0; f < m_layout.fields.count; ++f) {
     const Field& field = m_layout.fields.items[f];
     if (!field.checked || !InSet(field.where, s, blocks)) continue;
-    if (!Fits(field.offset, field.count)) return false;
+    if (!Fits(field.offset, field.count)) return CHECK_DESCRIPTOR;
     bool is_main = true;
     bool is_mirror = m_layout.mirror_read;
     for (u32 i = 0; i < field.count; ++i) {
@@ -150,18 +150,18 @@ bool BBTablePage::SegmentCheck(u32 s, u32 blocks) const {
       is_main = is_main && b == DescriptorByte(main_d, field.first + i);
       is_mirror = is_mirror && b == DescriptorByte(mirror_d, field.first + i);
     }
-    if (!is_main && !is_mirror) return false;
+    if (!is_main && !is_mirror) return CHECK_DESCRIPTOR;
   }
-  if (!m_layout.codes_read) return true;
+  if (!m_layout.codes_read) return CHECK_PASSED;
   for (u32 c = 0; c < m_layout.codes.count; ++c) {
     const Code& code = m_layout.codes.items[c];
     if (!InSet(code.where, s, blocks)) continue;
     if (!Fits(code.data_offset, code.data_bytes) || !Fits(code.code_offset, code.code_bytes) ||
         code.code_bytes > CODE_BYTES_MAX)
-      return false;
+      return CHECK_CODE;
     u8 out[CODE_BYTES_MAX];
     code.encode(segment + code.data_offset, out);
-    if (std::memcmp(segment + code.code_offset, out, code.code_bytes) != 0) return false;
+    if (std::memcmp(segment + code.code_offset, out, code.code_bytes) != 0) return CHECK_CODE;
   }
-  return true;
+  return CHECK_PASSED;
 }

@@ -147,19 +147,24 @@ class BBTablePage {
   void Bad(u32 blocks, V&& visit) const {
     for (u32 s = 0; s < m_segments; ++s) SegmentBad(s, blocks, visit);
   }
+  // What a reader's check of a segment found.
+  enum CHECK_E { CHECK_PASSED, CHECK_DESCRIPTOR, CHECK_CODE };
   // The reader's walk: segment by segment, the checks, then the bad blocks of a segment that
-  // passed. False when a segment failed (the walk ended there).
+  // passed. False when a segment failed (the walk ended there; `why` tells which check).
   template <class V>
-  bool Read(u32 blocks, V&& visit) const {
+  bool Read(u32 blocks, V&& visit, CHECK_E* why = nullptr) const {
     for (u32 s = 0; s < m_segments; ++s) {
       if (!InSet(m_layout.read, s, blocks)) continue;
-      if (!SegmentCheck(s, blocks)) return false;
+      const CHECK_E verdict = SegmentVerdict(s, blocks);
+      if (why) *why = verdict;
+      if (verdict != CHECK_PASSED) return false;
       SegmentBad(s, blocks, visit);
     }
     return true;
   }
   // The checks of one segment alone.
-  bool SegmentCheck(u32 s, u32 blocks) const;
+  bool SegmentCheck(u32 s, u32 blocks) const { return SegmentVerdict(s, blocks) == CHECK_PASSED; }
+  CHECK_E SegmentVerdict(u32 s, u32 blocks) const;
 
  private:
   u8* SegmentGet(u32 s) const { return m_page + size_t(s) * m_segment_bytes; }

@@ -8,36 +8,15 @@
 
 #include "BBMgr_NFC_GMPF_LinBBT.h"
 #include "ImxRs.h"
-#include "PartitionFixture.h"
+#include "TablePageFixture.h"
 
 namespace {
 
 constexpr u32 ID = 160;
-constexpr u32 PAGE_BYTES = 2112;
 
-class LinBbt : public PartitionTest {
+class LinBbt : public TablePageTest {
  protected:
-  void SetUp() override {
-    PartitionTest::SetUp();
-    image.assign(size_t(PAGES_PER_BLOCK) * PAGE_BYTES * 300, 0x5A);
-  }
   BBMgr_NFC_GMPF_LinBBT& Scheme() { return *dynamic_cast<BBMgr_NFC_GMPF_LinBBT*>(scheme); }
-
-  struct Page {
-    BadBlockMgr::DATA_MODE_E mode;
-    u8* data[MAX_SOCKET_NUM];
-  };
-  Page PageOf(u32 block, u32 page) {
-    ImagePageInfo info = Window(image, 0);
-    Page p{};
-    scheme->PageDataGet(block, page, p.mode, p.data, info);
-    return p;
-  }
-  const u8* ImagePage(u32 block, u32 page) const {
-    return image.data() + (size_t(block) * PAGES_PER_BLOCK + page) * PAGE_BYTES;
-  }
-
-  std::vector<u8> image;
 };
 
 const std::vector<Slot> THREE = {{0, 99, 90}, {100, 199, 90}, {200, 299, 90}};
@@ -126,10 +105,7 @@ TEST_F(LinBbt, FailedSocketKeepsItsFirstListedBlocks) {
 
 TEST_F(LinBbt, SelectsTheImagePartsWithoutAnUpdate) {
   TableSet({{0, 99, 90}, {UNUSED, UNUSED, UNUSED}, {200, 299, 50}});
-  Build(ID);
-  fw.sel_set_calls.clear();
-  fw.sel_update_calls = 0;
-  scheme->Initialize();
+  SelectionRecorded(ID);
   EXPECT_EQ(SelRuns(), (std::vector<SelRun>{{0, 4095, false}, {0, 89, true}, {200, 249, true}}));
   EXPECT_EQ(fw.sel_update_calls, 0u);
 }
@@ -147,12 +123,7 @@ TEST_F(LinBbt, Refusals) {
       {"overlap", {{0, 99, 90}, {99, 199, 10}}, "Partition overlap."},
   };
   for (const Row& row : rows) {
-    TableSet(row.rows);
-    Build(ID);
-    const sim::FirmwareError e = InitError();
-    EXPECT_EQ(e.code, EXC_CONFIG) << row.name;
-    EXPECT_EQ(e.message, row.message) << row.name;
-    Destroy();
+    InitRefused(ID, row.rows, row.message, row.name);
   }
   TableSet(THREE);
   fw.ClearSetting("QMP Partition 16 Length");
@@ -180,7 +151,6 @@ TEST_F(LinBbt, MarkListsAndBusWidths) {
   params.main_words = 1024;
   params.spare_words = 32;
   params.data_width = 16;
-  image.assign(size_t(PAGES_PER_BLOCK) * PAGE_BYTES * 300, 0x5A);
   Start(ID);
   EXPECT_EQ(MarkList(), Marks(7, {{0, 1}, {5, 1}}));
   ASSERT_EQ(PowerUp(BadLists()), 0);

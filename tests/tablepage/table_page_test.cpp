@@ -215,21 +215,24 @@ TEST(TablePageLayouts, MapPageSegmentsCheckedOneByOne) {
   struct Row {
     const char* name;
     u32 offset;  // of the byte changed; 0: none
-    bool complete;
+    TP::CHECK_E why;
     std::vector<u32> read;
   } rows[] = {
-      {"intact", 0, true, {1, 2048, 4095}},
-      {"segment 1 parity", 528 + 520, false, {1}},
-      {"segment 0 signature", 516, false, {}},
-      {"segment 2 signature", 2 * 528 + 514, false, {1, 2048, 4095}},
-      {"segment 3: not read", 3 * 528 + 514, true, {1, 2048, 4095}},
+      {"intact", 0, TP::CHECK_PASSED, {1, 2048, 4095}},
+      {"segment 1 parity", 528 + 520, TP::CHECK_CODE, {1}},
+      {"segment 0 signature", 516, TP::CHECK_DESCRIPTOR, {}},
+      {"segment 2 signature", 2 * 528 + 514, TP::CHECK_DESCRIPTOR, {1, 2048, 4095}},
+      {"segment 3: not read", 3 * 528 + 514, TP::CHECK_PASSED, {1, 2048, 4095}},
   };
   for (const Row& row : rows) {
     Bytes bent = page;
     if (row.offset) bent[row.offset] ^= 0x10;
     std::vector<u32> read;
-    EXPECT_EQ(TP(MAP, bent.data(), PAGE_BYTES).Read(BLOCKS, [&](u32 b) { read.push_back(b); }), row.complete)
+    TP::CHECK_E why = TP::CHECK_PASSED;
+    EXPECT_EQ(TP(MAP, bent.data(), PAGE_BYTES).Read(BLOCKS, [&](u32 b) { read.push_back(b); }, &why),
+              row.why == TP::CHECK_PASSED)
         << row.name;
+    EXPECT_EQ(why, row.why) << row.name;
     EXPECT_EQ(read, row.read) << row.name;
   }
 }

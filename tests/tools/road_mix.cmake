@@ -2,7 +2,7 @@
 # (210): each job through progsim on four sockets with factory bad blocks in the front, the FlashFX
 # data area, the FlashFX reserve and the top reserve, twice on the same devices, then the dumped
 # devices checked block by block and the built pages byte for byte (the road checker of
-# tests/tools/monahans/road_dump.cmake).
+# tests/tools/dump_road.cmake).
 #
 # M = 6 front blocks, X = 5 top blocks: 210 manages blocks 6 .. 4090 as a device of 4,085 blocks
 # (reserve 95 from its 3,990, header pair at the top of its reserve), and its header blocks are
@@ -20,7 +20,7 @@ function(mix_road name)
            COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DCHECK=$<TARGET_FILE:monahans_road_check>
                    -DDIR=${CMAKE_CURRENT_BINARY_DIR}/road_${name} "-DRUN=${R_RUN}" -DTOP=4086-4095 -DTWICE=${R_TWICE}
                    -DEXIT=${R_EXIT} "-DMATCH=${R_MATCH}" "-DSKT1=${R_SKT1}" "-DSKT2=${R_SKT2}" "-DSKT3=${R_SKT3}"
-                   "-DSKT4=${R_SKT4}" -P ${CMAKE_CURRENT_SOURCE_DIR}/monahans/road_dump.cmake)
+                   "-DSKT4=${R_SKT4}" -P ${CMAKE_CURRENT_SOURCE_DIR}/dump_road.cmake)
 endfunction()
 
 # The BMP page of the 4,085-block device (3,990 user blocks, block code 17, reserve 95, parity bits

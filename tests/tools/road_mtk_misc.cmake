@@ -6,12 +6,15 @@ set(_mm ${CMAKE_CURRENT_SOURCE_DIR}/mtk_misc)
 
 function(mtk_misc_road name scheme)
   cmake_parse_arguments(R "READBACK;READ" "IMAGE;EXIT;MATCH" "RUN;DUMPS;SKT1;SKT2;SKT3;SKT4" ${ARGN})
+  if(NOT R_DUMPS)
+    set(R_DUMPS 0-40 4010-4095)
+  endif()
   add_test(NAME progsim_road_${name}
            COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DCHECK=$<TARGET_FILE:mtk_misc_road_check>
                    -DDIR=${CMAKE_CURRENT_BINARY_DIR}/road_${name} -DSCHEME=${scheme} "-DRUN=${R_RUN}"
                    -DIMAGE=${R_IMAGE} "-DDUMPS=${R_DUMPS}" -DREADBACK=${R_READBACK} -DREAD=${R_READ} -DEXIT=${R_EXIT}
                    "-DMATCH=${R_MATCH}" "-DSKT1=${R_SKT1}" "-DSKT2=${R_SKT2}" "-DSKT3=${R_SKT3}" "-DSKT4=${R_SKT4}"
-                   -P ${_mm}/road_dump.cmake)
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/dump_road.cmake)
 endfunction()
 
 set(_fail1 "Skt1 +FAIL.*Skt2 +pass.*Skt3 +pass.*Skt4 +pass")

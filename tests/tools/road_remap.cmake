@@ -15,7 +15,7 @@ function(remap_dump name socket blocks expect)
            COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DDIR=${CMAKE_CURRENT_BINARY_DIR} -DNAME=${name}
                    "-DRUN=${C_ARGS}" "-DMATCH=${C_MATCH}" -DSOCKET=${socket} -DBLOCKS=${blocks} "-DEXPECT=${expect}"
                    "-DSECOND=${C_SECOND}" "-DSECOND_MATCH=${C_SECOND_MATCH}" "-DIMAGE_TEXT=${C_IMAGE_TEXT}"
-                   -P ${remap_dir}/dump_check.cmake)
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/dump_bytes.cmake)
 endfunction()
 
 # 84: Skt3's last descriptor block moves below its bad block 4095 and counts it.

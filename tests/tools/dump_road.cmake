@@ -1,11 +1,16 @@
 # A road test of one scheme with its devices checked from outside: the job (power-up, erase,
-# program, verify, power-down) through progsim on four sockets, then, when READBACK is given, a
-# second run on the same devices file (power-up, verify, power-down; with READ a read job too)
-# that reads the scheme's pages back; then each socket named by SKT1..SKT4 dumped (the blocks of DUMPS) and checked by the road
-# checker with that socket's arguments.
-#   -DPROGSIM=path -DCHECK=path -DDIR=folder -DSCHEME=id -DRUN="progsim run arguments"
-#   [-DIMAGE=random|250] [-DDUMPS="A-B;C-D"] [-DREADBACK=1] [-DREAD=1] [-DEXIT=n] [-DMATCH=regex]
+# program, verify, power-down) through progsim on four sockets; with TWICE the same job again on the
+# same devices file, with READBACK a second run (power-up, verify, power-down; with READ a read job
+# too) that reads the scheme's pages back; then each socket named by SKT1..SKT4 dumped (the blocks of
+# DUMPS, by default the image blocks and TOP) and checked by the road checker with that socket's
+# arguments.
+#   -DPROGSIM=path -DCHECK=path -DDIR=folder -DRUN="progsim run arguments" [-DSCHEME=id: given to
+#   the run and to the checker] [-DIMAGE=250] [-DBLOCKS=image blocks (32)] [-DTOP=A-B]
+#   [-DDUMPS="A-B;C-D"] [-DTWICE=1] [-DREADBACK=1] [-DREAD=1] [-DEXIT=n] [-DMATCH=regex]
 #   [-DSKT1="checker arguments"] ...
+if(NOT BLOCKS)
+  set(BLOCKS 32)
+endif()
 if(NOT DEFINED EXIT OR EXIT STREQUAL "")
   set(EXIT 0)
 endif()
@@ -13,7 +18,12 @@ if(NOT MATCH)
   set(MATCH "program: done.*verify: done.*Skt1 +pass.*Skt2 +pass.*Skt3 +pass.*Skt4 +pass")
 endif()
 if(NOT DUMPS)
-  set(DUMPS "0-40;4010-4095")
+  math(EXPR last "${BLOCKS} - 1")
+  set(DUMPS "0-${last}" ${TOP})
+endif()
+set(scheme_arg)
+if(SCHEME)
+  set(scheme_arg --scheme ${SCHEME})
 endif()
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
@@ -22,20 +32,24 @@ set(devices ${DIR}/sockets.dev)
 if(IMAGE STREQUAL "250")
   execute_process(COMMAND ${CHECK} image250 ${image} RESULT_VARIABLE rc)
 else()
-  execute_process(COMMAND ${CHECK} image ${image} 32 RESULT_VARIABLE rc)
+  execute_process(COMMAND ${CHECK} image ${image} ${BLOCKS} RESULT_VARIABLE rc)
 endif()
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "image: exit status ${rc}")
 endif()
 
 function(progsim_run jobs exit match)
-  execute_process(COMMAND ${PROGSIM} run --image ${image} --devices ${devices} --scheme ${SCHEME} ${RUN} ${jobs}
+  execute_process(COMMAND ${PROGSIM} run --image ${image} --devices ${devices} ${scheme_arg} ${RUN} ${jobs}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL exit OR NOT "${out}${err}" MATCHES "${match}" OR "${out}${err}" MATCHES "Sanitizer|runtime error:")
     message(FATAL_ERROR "${jobs}: exit status ${rc}, expected ${exit} and '${match}':\n${out}${err}")
   endif()
 endfunction()
-progsim_run("power-up;erase;program;verify;power-down" ${EXIT} "${MATCH}")
+set(job "power-up;erase;program;verify;power-down")
+progsim_run("${job}" ${EXIT} "${MATCH}")
+if(TWICE)
+  progsim_run("${job}" ${EXIT} "${MATCH}")
+endif()
 if(READBACK)
   string(REPLACE "program: done.*verify: done" "verify: done" readback_match "${MATCH}")
   set(jobs "power-up;verify;power-down")
