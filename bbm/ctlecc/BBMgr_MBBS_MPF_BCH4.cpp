@@ -313,9 +313,10 @@ int BBMgr_MBBS_MPF_BCH4::BB_GetBadBlockInfo(u8* map) {
   const u16 active = ActiveDUTMaskGet();
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     if (!(active & (1u << s))) continue;
-    const BBBlockBitmap body(m_bbt_logic.BufferGet(s), m_mainarea_sz_bytes);
+    // Only a pair of 00 marks a bad block; the table covers every block (Initialize checked it).
+    const u8* body = m_bbt_logic.BufferGet(s);
     for (u32 b = 0; b < m_dev_blocks; ++b)
-      if (body.BadGet(b)) map[b] |= u8(1u << s);
+      if (((body[b / 4] >> (2 * (b % 4))) & 3) == 0) map[b] |= u8(1u << s);
   }
   return 1;
 }

@@ -4,7 +4,9 @@
 #ifndef TESTS_CTLECC_CTLECCFIXTURE_H
 #define TESTS_CTLECC_CTLECCFIXTURE_H
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,25 @@ class CtlEccTest : public SchemeTest {
     for (size_t i = from; i < fw.EventLog().size(); ++i)
       if (fw.EventLog()[i].find(text) != std::string::npos) ++n;
     return n;
+  }
+
+  // Initialize with each of its host allocations failing in turn: every one is refused with an
+  // error of one of `codes`, none is used unchecked. Returns how many allocations Initialize makes.
+  u32 EveryAllocationRefused(u32 id, std::initializer_list<u32> codes) {
+    Build(id);
+    const u32 before = fw.alloc_calls;
+    scheme->Initialize();
+    const u32 count = fw.alloc_calls - before;
+    Destroy();
+    for (u32 k = 0; k < count; ++k) {
+      Build(id);
+      fw.FailAllocationAfter(int(k));
+      const sim::FirmwareError e = ErrorOf([&] { scheme->Initialize(); });
+      fw.FailAllocationAfter(-1);
+      EXPECT_NE(std::find(codes.begin(), codes.end(), e.code), codes.end()) << "allocation " << k << ": " << e.code;
+      Destroy();
+    }
+    return count;
   }
 
   Bytes image;

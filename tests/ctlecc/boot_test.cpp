@@ -60,6 +60,44 @@ class BootTest : public SchemeTest {
     return u32(PowerUp(bad));
   }
 
+  // The errors of Initialize, each on its own broken input: the structure's signature, a work
+  // space one byte short of five areas, an image one byte short of the structure (no stale byte
+  // is compared), no host memory for the maps (after the base's five lists).
+  enum Failure { SIGNATURE, WORKSPACE, SHORT_IMAGE, NO_MEMORY };
+  struct FailureRow {
+    Failure what;
+    u32 code;
+    const char* message;
+  };
+  static constexpr FailureRow INITIALIZE_FAILURES[] = {
+      {SIGNATURE, 40, ""},
+      {WORKSPACE, 545, "Work Space not large enough, check Database !!!"},
+      {SHORT_IMAGE, 40, "The image does not hold the boot structure"},
+      {NO_MEMORY, 553, "No Enough memory allocated\n"},
+  };
+  // Scheme `id` with a structure of `area` bytes (the logical offsets beyond 512 `gap` on).
+  template <class Check>
+  void InitializeFailures(u32 id, u32 area, u32 gap, Check check) {
+    for (const FailureRow& row : INITIALIZE_FAILURES) {
+      ImageMake(area, gap);
+      fw.SetWorkSpaceSize(5 * area);
+      if (row.what == SIGNATURE) structure[3] = 0x41;
+      if (row.what == WORKSPACE) fw.SetWorkSpaceSize(5 * area - 1);
+      if (row.what == SHORT_IMAGE) image.pop_back();
+      fw.SetImage(image);
+      Build(id);
+      if (row.what == NO_MEMORY) fw.FailAllocationAfter(5);
+      fw.ClearEventLog();
+      console.Clear();
+      const sim::FirmwareError e = ErrorOf([&] { scheme->Initialize(); });
+      EXPECT_EQ(e.code, row.code) << row.what;
+      EXPECT_EQ(e.message, row.message) << row.what;
+      check(row.what);
+      fw.FailAllocationAfter(-1);
+      Destroy();
+    }
+  }
+
   Bytes image;
   u8* structure = nullptr;
   u32 page_bytes = 0;
@@ -92,34 +130,7 @@ TEST_F(Mx31Test, SelectionLeavesOutTheBlocksBetweenTheSkipAreaAndTheTop) {
 }
 
 TEST_F(Mx31Test, InitializeErrors) {
-  enum Case { SIGNATURE, WORKSPACE, SHORT_IMAGE, NO_MEMORY };
-  struct Row {
-    Case what;
-    u32 code;
-    const char* message;
-  } rows[] = {
-      {SIGNATURE, 40, ""},
-      {WORKSPACE, 545, "Work Space not large enough, check Database !!!"},
-      // The image stops one byte before the structure's end: no stale byte is compared.
-      {SHORT_IMAGE, 40, "The image does not hold the boot structure"},
-      {NO_MEMORY, 553, "No Enough memory allocated\n"},
-  };
-  for (const Row& row : rows) {
-    ImageMake(0x4200, 16);
-    fw.SetWorkSpaceSize(sim::Firmware::DEFAULT_WORKSPACE_BYTES);
-    if (row.what == SIGNATURE) structure[3] = 0x41;
-    if (row.what == WORKSPACE) fw.SetWorkSpaceSize(5 * 0x4200 - 1);
-    if (row.what == SHORT_IMAGE) image.pop_back();
-    fw.SetImage(image);
-    Build(134);
-    // The base's five lists come first, then the maps.
-    if (row.what == NO_MEMORY) fw.FailAllocationAfter(5);
-    const sim::FirmwareError e = ErrorOf([&] { scheme->Initialize(); });
-    EXPECT_EQ(e.code, row.code) << row.what;
-    EXPECT_EQ(e.message, row.message) << row.what;
-    fw.FailAllocationAfter(-1);
-    Destroy();
-  }
+  InitializeFailures(134, 0x4200, 16, [](Failure) {});
 }
 
 TEST_F(Mx31Test, MarkerOffsetSettingOneMovesTheMarkerOn2kPagesOnly) {
@@ -289,19 +300,12 @@ TEST_F(Mx51Test, MarkListOf200Entries) {
 }
 
 TEST_F(Mx51Test, InitializeErrors) {
-  fw.SetWorkSpaceSize(86400 - 1);
-  fw.SetImage(image);
-  Build(177);
-  EXPECT_EQ(ErrorOf([&] { scheme->Initialize(); }).code, 545u);
-  Destroy();
-  fw.SetWorkSpaceSize(86400);
-  structure[0] = 0;
-  fw.SetImage(image);
-  Build(177);
-  const sim::FirmwareError e = ErrorOf([&] { scheme->Initialize(); });
-  EXPECT_EQ(e.code, 40u);
-  EXPECT_EQ(fw.EventLog().back(), "Wrong DPS Signature in data file");
-  EXPECT_TRUE(console.Contains("Wrong DPS Signature.\n"));
+  InitializeFailures(177, 0x4380, 26, [&](Failure what) {
+    EXPECT_EQ(console.Contains("Wrong DPS Signature.\n"), what == SIGNATURE) << what;
+    if (what == SIGNATURE) {
+      EXPECT_EQ(fw.EventLog().back(), "Wrong DPS Signature in data file");
+    }
+  });
 }
 
 TEST_F(Mx51Test, SelectionKeepsTheHostsSkipAreaAndBlockNMinus4) {

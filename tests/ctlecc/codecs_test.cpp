@@ -2,15 +2,18 @@
 // bit-serial form of its own definition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
 #include "AddressParity.h"
+#include "BBIceraScheme.h"
 #include "BrcmBch.h"
 #include "Crc.h"
 #include "EccReference.h"
 #include "IceraEcc4.h"
 #include "ImxBch51.h"
+#include "ImxRs.h"
 #include "MbbsBch4.h"
 
 namespace {
@@ -86,67 +89,40 @@ u32 MphalnandReference(const Bytes& d) {
          (X(0) ^ X(1) ^ X(2) ^ X(4) ^ X(6)) << 2 | (X(0) ^ X(2) ^ X(3) ^ X(5)) << 3 | p << 4;
 }
 
+// Each codec's known answers in one table: the bytes it stores for the given input.
 struct KnownRow {
-  const char* what;
-  const ParityPacking* packing;
-  Bytes data;
-  u32 code;
-};
-
-TEST(CtlEccCodecs, HammingKnownAnswers) {
-  const KnownRow rows[] = {
-      {"make_ecc_512byte 512 x FF", &MAKE_ECC_512BYTE, Data(512, 0xFF), 0xFFFFFF},
-      {"make_ecc_512byte 512 x 00", &MAKE_ECC_512BYTE, Data(512), 0xFFFFFF},
-      // Bits 0 and 1 of byte 0 differ from blank: CP0 and CP1 (bits 16, 17) flip.
-      {"make_ecc_512byte block 0 bad in a table body", &MAKE_ECC_512BYTE, Data(512, 0xFF, {{0, 0xFC}}), 0xFCFFFF},
-      {"make_ecc_3byte FF FF FF", &MAKE_ECC_3BYTE, Data(3, 0xFF), 0x3FF},
-      {"make_ecc_3byte 00 00 00", &MAKE_ECC_3BYTE, Data(3), 0x3FF},
-      {"make_ecc_3byte Bbt", &MAKE_ECC_3BYTE, {0x42, 0x62, 0x74}, 0x1AA},
-      {"ComputeECC_V1 512 x FF", &COMPUTE_ECC_V1, Data(512, 0xFF), 0xFFFFFFFF},
-      {"ComputeECC_V1 512 x 00", &COMPUTE_ECC_V1, Data(512), 0xFFFFFFFF},
-      // Stored bytes FF FF F0 00.
-      {"ComputeECC_V1 byte 0 = 01", &COMPUTE_ECC_V1, Data(512, 0, {{0, 0x01}}), 0x00F0FFFF},
-      // Stored bytes F6 9A F9 65.
-      {"ComputeECC_V1 byte 300 bit 5", &COMPUTE_ECC_V1, Data(512, 0, {{300, 0x20}}), 0x65F99AF6},
-      {"mphalnand 528 x FF", &MPHALNAND_ECC, Data(528, 0xFF), 0},
-      {"mphalnand 01 then 527 x 00", &MPHALNAND_ECC, Data(528, 0, {{0, 0x01}}), 0x000D},
-  };
-  for (const KnownRow& row : rows)
-    EXPECT_EQ(PackedCode(*row.packing, row.data.data(), u32(row.data.size())), row.code) << row.what;
-}
-
-TEST(CtlEccCodecs, HammingCodesMatchTheirDefinitions) {
-  struct Row {
-    const char* what;
-    const ParityPacking* packing;
-    u32 bytes;
-    u32 (*reference)(const Bytes&);
-  } rows[] = {
-      {"make_ecc_512byte", &MAKE_ECC_512BYTE, 512, [](const Bytes& d) { return SmartLineReference(d, 9); }},
-      {"make_ecc_3byte", &MAKE_ECC_3BYTE, 3, [](const Bytes& d) { return SmartLineReference(d, 2); }},
-      {"ComputeECC_V1", &COMPUTE_ECC_V1, 512, ComputeEccV1Reference},
-      {"mphalnand_ECCCalculate", &MPHALNAND_ECC, 528, MphalnandReference},
-  };
-  std::mt19937 rng(16);
-  for (const Row& row : rows)
-    for (int trial = 0; trial < 8; ++trial) {
-      Bytes d(row.bytes);
-      for (u8& b : d) b = u8(rng());
-      // Sparse data too, so that odd and even counts of 1 bits both occur.
-      if (trial >= 4)
-        for (u8& b : d) b &= u8(rng() % 5 == 0 ? 0xFF : 0);
-      EXPECT_EQ(PackedCode(*row.packing, d.data(), row.bytes), row.reference(d)) << row.what << " trial " << trial;
-    }
-}
-
-// The byte-stream codes: each row's output bytes for its input.
-struct StreamRow {
   const char* what;
   Bytes data;
   Bytes code;
   Bytes (*encode)(const Bytes&);
 };
 
+// The packed Hamming codes as the schemes store them.
+Bytes Ecc512(const Bytes& d) {  // sector bytes 518..520
+  const u32 c = PackedCode(MAKE_ECC_512BYTE, d.data(), u32(d.size()));
+  return {u8(c), u8(c >> 8), u8(c >> 16)};
+}
+Bytes Ecc3(const Bytes& d) {  // sector bytes 521..522
+  const u32 c = PackedCode(MAKE_ECC_3BYTE, d.data(), u32(d.size()));
+  return {u8(c), u8(c >> 8)};
+}
+Bytes EccV1(const Bytes& d) {  // byte j of the result first
+  const u32 c = PackedCode(COMPUTE_ECC_V1, d.data(), u32(d.size()));
+  return {u8(c), u8(c >> 8), u8(c >> 16), u8(c >> 24)};
+}
+Bytes Mphalnand(const Bytes& d) {  // low byte first
+  const u32 c = PackedCode(MPHALNAND_ECC, d.data(), u32(d.size()));
+  return {u8(c), u8(c >> 8)};
+}
+Bytes ChecksumI4(const Bytes& d) {  // the header's u32, little-endian
+  const u32 c = BBIceraScheme::CalculateChecksumI4(d.data(), u32(d.size()));
+  return {u8(c), u8(c >> 8), u8(c >> 16), u8(c >> 24)};
+}
+Bytes NfcRs(const Bytes& d) {
+  Bytes c(NFC_RS_PARITY_BYTES);
+  ComputeNFC_ECC(d.data(), c.data());
+  return c;
+}
 Bytes Bch4(const Bytes& d) {
   Bytes c(MBBS_BCH4_CHECK_BYTES);
   BCH_4bits_m13(d.data(), c.data(), u32(d.size()), u32(c.size()));
@@ -177,10 +153,47 @@ Bytes BbListCrc(const Bytes& d) {
   return {u8(crc), u8(crc >> 8)};
 }
 
-TEST(CtlEccCodecs, StreamKnownAnswers) {
+// A blank table sector: FF but the signature and version at 512..516.
+Bytes TableSector(const char* signature) {
+  Bytes s(528, 0xFF);
+  std::copy(signature, signature + 4, s.begin() + 512);
+  s[516] = 0x01;
+  return s;
+}
+
+TEST(CtlEccCodecs, KnownAnswers) {
   Bytes zeros_01 = Data(512);
   zeros_01[511] = 0x01;
-  const StreamRow rows[] = {
+  // The last stretch of an erased page with the 4-bit codes of stretches 0..2 in its spare groups
+  // (page bytes 1,584..2,103).
+  Bytes last_stretch = Data(520, 0xFF);
+  const Bytes ff_stretch_code = {0xF8, 0x1F, 0x48, 0x9E, 0xF8, 0x77, 0x0C, 0x00};
+  for (u32 j = 0; j < 3; ++j) std::copy(ff_stretch_code.begin(), ff_stretch_code.end(), last_stretch.begin() + 472 + 16 * j);
+  const KnownRow rows[] = {
+      {"NFC RS blank Bbt0 sector", TableSector("Bbt0"), {0xC8, 0x7C, 0xA1, 0xAC, 0xF5, 0xD9, 0x62, 0xB7, 0xEB}, NfcRs},
+      {"NFC RS blank 1tbB sector", TableSector("1tbB"), {0xC8, 0x2B, 0x8B, 0xC6, 0x30, 0x9A, 0xEB, 0x9B, 0x35}, NfcRs},
+      {"NFC RS erased sector", Data(528, 0xFF), Data(9, 0xFF), NfcRs},
+      {"make_ecc_512byte 512 x FF", Data(512, 0xFF), {0xFF, 0xFF, 0xFF}, Ecc512},
+      {"make_ecc_512byte 512 x 00", Data(512), {0xFF, 0xFF, 0xFF}, Ecc512},
+      // Bits 0 and 1 of byte 0 differ from blank: CP0 and CP1 (bits 16, 17) flip.
+      {"make_ecc_512byte block 0 bad in a table body", Data(512, 0xFF, {{0, 0xFC}}), {0xFF, 0xFF, 0xFC}, Ecc512},
+      {"make_ecc_3byte FF FF FF", Data(3, 0xFF), {0xFF, 0x03}, Ecc3},
+      {"make_ecc_3byte 00 00 00", Data(3), {0xFF, 0x03}, Ecc3},
+      {"make_ecc_3byte Bbt", {0x42, 0x62, 0x74}, {0xAA, 0x01}, Ecc3},
+      {"ComputeECC_V1 512 x FF", Data(512, 0xFF), {0xFF, 0xFF, 0xFF, 0xFF}, EccV1},
+      {"ComputeECC_V1 512 x 00", Data(512), {0xFF, 0xFF, 0xFF, 0xFF}, EccV1},
+      {"ComputeECC_V1 byte 0 = 01", Data(512, 0, {{0, 0x01}}), {0xFF, 0xFF, 0xF0, 0x00}, EccV1},
+      {"ComputeECC_V1 byte 300 bit 5", Data(512, 0, {{300, 0x20}}), {0xF6, 0x9A, 0xF9, 0x65}, EccV1},
+      {"CalculateChecksumI4 56 x 00", Data(56), {0xFF, 0xFF, 0xFF, 0xFF}, ChecksumI4},
+      {"CalculateChecksumI4 56 x FF", Data(56, 0xFF), {0x00, 0x00, 0xFF, 0xFF}, ChecksumI4},
+      {"mphalnand 528 x FF", Data(528, 0xFF), {0x00, 0x00}, Mphalnand},
+      {"mphalnand 01 then 527 x 00", Data(528, 0, {{0, 0x01}}), {0x0D, 0x00}, Mphalnand},
+      {"ICERA 4-bit FF page, stretches 0..2", Data(528, 0xFF), ff_stretch_code, Icera4},
+      {"ICERA 4-bit FF page, stretch 3", last_stretch, {0xD0, 0x02, 0x91, 0x37, 0x15, 0x20, 0x08, 0x00}, Icera4},
+      {"BCH-8 list page 512 x 00", Data(512), Data(13), Brcm8},
+      {"BCH-8 list page 512 x FF", Data(512, 0xFF),
+       {0x10, 0xAE, 0xD1, 0xF6, 0x12, 0x6C, 0x65, 0x3D, 0x68, 0x86, 0x1A, 0xDB, 0x4A}, Brcm8},
+      {"CRC-16 of an empty list page head", {0xBA, 0xDD, 0xB1, 0x0C, 0x00, 0x00}, {0x34, 0xF7}, BbListCrc},
       {"BCH-4 512 x 00", Data(512), Data(8), Bch4},
       {"BCH-4 512 x FF", Data(512, 0xFF), {0xE6, 0xAB, 0xA8, 0xAE, 0x6F, 0x98, 0x90, 0x00}, Bch4},
       // The remainder of x^52 is the generator below x^52.
@@ -188,13 +201,32 @@ TEST(CtlEccCodecs, StreamKnownAnswers) {
       {"i.MX51 14-byte 524 x FF", Data(524, 0xFF), Data(14, 0xFF), Imx51Bch8},
       {"i.MX51 8-byte 520 x 00", Data(520), {0xFB, 0x9B, 0x27, 0xE6, 0x89, 0x1E, 0xFF, 0xCF}, Imx51Bch4},
       {"i.MX51 8-byte 520 x FF", Data(520, 0xFF), Data(8, 0xFF), Imx51Bch4},
-      {"BCH-8 list page 512 x 00", Data(512), Data(13), Brcm8},
-      {"BCH-8 list page 512 x FF", Data(512, 0xFF),
-       {0x10, 0xAE, 0xD1, 0xF6, 0x12, 0x6C, 0x65, 0x3D, 0x68, 0x86, 0x1A, 0xDB, 0x4A}, Brcm8},
-      {"ICERA 4-bit 528 x FF", Data(528, 0xFF), {0xF8, 0x1F, 0x48, 0x9E, 0xF8, 0x77, 0x0C, 0x00}, Icera4},
-      {"CRC-16 of an empty list page head", {0xBA, 0xDD, 0xB1, 0x0C, 0x00, 0x00}, {0x34, 0xF7}, BbListCrc},
   };
-  for (const StreamRow& row : rows) EXPECT_EQ(row.encode(row.data), row.code) << row.what;
+  for (const KnownRow& row : rows) EXPECT_EQ(row.encode(row.data), row.code) << row.what;
+}
+
+TEST(CtlEccCodecs, HammingCodesMatchTheirDefinitions) {
+  struct Row {
+    const char* what;
+    const ParityPacking* packing;
+    u32 bytes;
+    u32 (*reference)(const Bytes&);
+  } rows[] = {
+      {"make_ecc_512byte", &MAKE_ECC_512BYTE, 512, [](const Bytes& d) { return SmartLineReference(d, 9); }},
+      {"make_ecc_3byte", &MAKE_ECC_3BYTE, 3, [](const Bytes& d) { return SmartLineReference(d, 2); }},
+      {"ComputeECC_V1", &COMPUTE_ECC_V1, 512, ComputeEccV1Reference},
+      {"mphalnand_ECCCalculate", &MPHALNAND_ECC, 528, MphalnandReference},
+  };
+  std::mt19937 rng(16);
+  for (const Row& row : rows)
+    for (int trial = 0; trial < 8; ++trial) {
+      Bytes d(row.bytes);
+      for (u8& b : d) b = u8(rng());
+      // Sparse data too, so that odd and even counts of 1 bits both occur.
+      if (trial >= 4)
+        for (u8& b : d) b &= u8(rng() % 5 == 0 ? 0xFF : 0);
+      EXPECT_EQ(PackedCode(*row.packing, d.data(), row.bytes), row.reference(d)) << row.what << " trial " << trial;
+    }
 }
 
 // The i.MX51 codes from their definition: the generator as the controller's text gives it, the

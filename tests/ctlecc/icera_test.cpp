@@ -265,6 +265,18 @@ TEST_F(Icera, NoMemoryForThePages) {
   fw.FailAllocationAfter(6);
   EXPECT_EQ(ErrorOf([&] { scheme->Initialize(); }).code, 553u);
   fw.FailAllocationAfter(-1);
+  Destroy();
+  // Every allocation of Initialize, the base's five lists and the scheme's: the pages (553) and
+  // the read-back map (32).
+  for (u32 id : {152u, 240u}) EXPECT_GT(EveryAllocationRefused(id, {553, 32}), 5u) << id;
+  // 240's copy of the spare area read back.
+  Start(240);
+  ASSERT_EQ(PowerUp({}), 0);
+  Cells cells = CellsOf(PageGet(0, 1));
+  scheme->BB_InitialHandleBBMark();
+  fw.FailAllocationAfter(0);
+  EXPECT_EQ(ErrorOf([&] { Analyze(0, cells); }).code, 553u);
+  fw.FailAllocationAfter(-1);
 }
 
 }  // namespace

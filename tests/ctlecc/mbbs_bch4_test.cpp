@@ -2,6 +2,7 @@
 // versioned table page in both layouts, and the read-back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "BBMgr_MBBS_MPF_BCH4.h"
@@ -225,6 +226,24 @@ TEST_F(MbbsBch4, ReadBackKeepsTheTableAndRaisesItsVersion) {
   EXPECT_EQ(logic[1], 0xF3);
 }
 
+TEST_F(MbbsBch4, ReadBackTakesOnlyPairsOf00) {
+  Start(249);
+  ASSERT_EQ(Power({}), 0);
+  Cells tables = CellsOf(PageGet(4095, 0));
+  // Blocks 8..11 in byte 2 as 00, 01, 10, 11; block 3,000's pair 00 (device byte 750 + 8 x 1).
+  for (auto& c : tables) {
+    c[2] = 0xE4;
+    c[758] = 0xFC;
+  }
+  scheme->BB_InitialHandleBBMark();
+  EXPECT_EQ(Analyze(0, tables), 0);
+  std::vector<u8> map(4096, 0);
+  ASSERT_EQ(scheme->BB_GetBadBlockInfo(map.data()), 1);
+  EXPECT_EQ(Bytes(map.begin() + 8, map.begin() + 12), (Bytes{0xF, 0, 0, 0}));
+  EXPECT_EQ(map[3000], 0xF);
+  EXPECT_EQ(std::count(map.begin(), map.end(), 0), 4096 - 2);
+}
+
 TEST_F(MbbsBch4, InitVersionSetting) {
   fw.SetValue("MBBS BCH4: BB-Table Init Version", 7);
   Start(249);
@@ -232,11 +251,28 @@ TEST_F(MbbsBch4, InitVersionSetting) {
   EXPECT_EQ(PageGet(4095, 0).Of(0, 2112)[2108], 7);
 }
 
+TEST_F(MbbsBch4, ReadBackVersionGoesUpByOne) {
+  Start(249);
+  ASSERT_EQ(Power({}), 0);
+  Cells tables = CellsOf(PageGet(4095, 0));
+  for (auto& c : tables) c[2108] = 0x05;
+  scheme->BB_InitialHandleBBMark();
+  EXPECT_EQ(Analyze(0, tables), 0);
+  ASSERT_EQ(PowerUp({}), 0);
+  for (u32 s = 0; s < 4; ++s) {
+    EXPECT_EQ(PageGet(4095, 0).Of(s, 2112)[2108], 0x06) << s;
+    EXPECT_EQ(PageGet(4094, 0).Of(s, 2112)[2108], 0x06) << s;
+  }
+}
+
 TEST_F(MbbsBch4, NoMemory) {
   Build(249);
   fw.FailAllocationAfter(9);
   EXPECT_EQ(ErrorOf([&] { scheme->Initialize(); }).code, 553u);
   fw.FailAllocationAfter(-1);
+  Destroy();
+  // After the base's five lists: maps, byte maps, both pages of every socket, the required-good map.
+  EXPECT_GT(EveryAllocationRefused(249, {553}), 5u);
 }
 
 }  // namespace
