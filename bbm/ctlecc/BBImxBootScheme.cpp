@@ -26,8 +26,17 @@ bool BBImxBootScheme::StructureRead() {
                                  BB_ERROR(EXC_WORKSPACE, "Work Space not large enough, check Database !!!"));
   if (!m_workspace_p) return false;
   BBImageReader image(*this, BB_ERROR(EXC_RANGE, "The image does not hold the boot structure"));
-  return image.BytesRead(u64(m_raw_page_bytes) * m_pages_per_blk * (m_dev_blocks - TOP_BLOCKS), AreaGet(0),
-                         m_layout.area_bytes);
+  if (!image.BytesRead(u64(m_raw_block_bytes) * (m_dev_blocks - TOP_BLOCKS), AreaGet(0), m_layout.area_bytes))
+    return false;
+  // The job programs no further than the image reaches, and every one of the top four blocks
+  // carries a copy of the structure: an image ending before the last block would leave copies out.
+  u8 last;
+  if (image.BytesReadPadded(u64(m_raw_block_bytes) * (m_dev_blocks - 1), &last, 1) == 0) {
+    ExcErrorMsg(EXC_RANGE, __LINE__, LM_SRC_FILE,
+                "The image ends before the device's last block: the boot structure copies need the last four blocks");
+    return false;
+  }
+  return true;
 }
 
 bool BBImxBootScheme::SignatureValid() const { return std::memcmp(AreaGet(0), SIGNATURE, sizeof SIGNATURE) == 0; }

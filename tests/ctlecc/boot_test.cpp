@@ -18,8 +18,8 @@ namespace {
 
 using Bytes = std::vector<u8>;
 
-// A device of `blocks` blocks of `pages` pages, `max` bad blocks allowed, and an image that ends
-// right after the boot structure at block blocks - 4 (its bytes a pattern, FF in no place).
+// A device of `blocks` blocks of `pages` pages, `max` bad blocks allowed, and an image of the
+// whole device with the boot structure at block blocks - 4 (its bytes a pattern, FF in no place).
 class BootTest : public SchemeTest {
  protected:
   void Geometry(u32 blocks, u32 pages, u32 max, u32 main_words, u32 spare_words) {
@@ -32,11 +32,12 @@ class BootTest : public SchemeTest {
     page_bytes = main_words + spare_words;
   }
 
-  u64 StructureOffset() const { return u64(params.dev_blocks - 4) * params.pages_per_blk * page_bytes; }
+  u64 BlockBytes() const { return u64(params.pages_per_blk) * page_bytes; }
+  u64 StructureOffset() const { return u64(params.dev_blocks - 4) * BlockBytes(); }
 
   // The image with the structure of `area` bytes; gap: the spare bytes after logical offset 512.
   void ImageMake(u32 area, u32 gap) {
-    image.assign(size_t(StructureOffset() + area), 0);
+    image.assign(size_t(params.dev_blocks * BlockBytes()), 0);
     for (size_t i = 0; i < image.size(); ++i) image[i] = u8(i * 7 + i / 251);
     structure = image.data() + StructureOffset();
     std::memcpy(structure, BBImxBootScheme::SIGNATURE, 4);
@@ -62,8 +63,9 @@ class BootTest : public SchemeTest {
 
   // The errors of Initialize, each on its own broken input: the structure's signature, a work
   // space one byte short of five areas, an image one byte short of the structure (no stale byte
-  // is compared), no host memory for the maps (after the base's five lists).
-  enum Failure { SIGNATURE, WORKSPACE, SHORT_IMAGE, NO_MEMORY };
+  // is compared), an image ending before the last block (the copies of the top blocks above it
+  // would never be programmed), no host memory for the maps (after the base's five lists).
+  enum Failure { SIGNATURE, WORKSPACE, SHORT_IMAGE, ENDS_EARLY, NO_MEMORY };
   struct FailureRow {
     Failure what;
     u32 code;
@@ -73,6 +75,7 @@ class BootTest : public SchemeTest {
       {SIGNATURE, 40, ""},
       {WORKSPACE, 545, "Work Space not large enough, check Database !!!"},
       {SHORT_IMAGE, 40, "The image does not hold the boot structure"},
+      {ENDS_EARLY, 40, "The image ends before the device's last block: the boot structure copies need the last four blocks"},
       {NO_MEMORY, 553, "No Enough memory allocated\n"},
   };
   // Scheme `id` with a structure of `area` bytes (the logical offsets beyond 512 `gap` on).
@@ -83,7 +86,8 @@ class BootTest : public SchemeTest {
       fw.SetWorkSpaceSize(5 * area);
       if (row.what == SIGNATURE) structure[3] = 0x41;
       if (row.what == WORKSPACE) fw.SetWorkSpaceSize(5 * area - 1);
-      if (row.what == SHORT_IMAGE) image.pop_back();
+      if (row.what == SHORT_IMAGE) image.resize(size_t(StructureOffset() + area - 1));
+      if (row.what == ENDS_EARLY) image.resize(size_t((params.dev_blocks - 1) * BlockBytes()));
       fw.SetImage(image);
       Build(id);
       if (row.what == NO_MEMORY) fw.FailAllocationAfter(5);

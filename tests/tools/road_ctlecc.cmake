@@ -53,7 +53,14 @@ ce_bytes(134 2 4090-4095
          ARGS ${boot_run} --bad 2:5,4093,4095 --bad 1:20 --bad 3:12 --bad 4:2000 ${ce_job})
 ce_faults(134 "Skt1 +pass.*Skt2 +FAIL +0 +program \\(op 3\\) at 0x00FFF000.*Skt3 +FAIL +0 +program \\(op 3\\) at 0x00006000.*Skt4 +pass"
           ARGS run ${boot_run} --fault 2:program:4095 --fault 3:program:6 --bad 1:5 ${ce_job})
-set_tests_properties(progsim_ctlecc_134 progsim_ctlecc_134_faults
+# Without --fill the job would end with the image at block 4,092, and the copies of the three
+# blocks above it would never be programmed: refused before any device is touched.
+set(dev134 ${ce_out}/134_short.dev)
+progsim_case(ctlecc_134_image_ends_early 3
+             "fatal error 40 at BBImxBootScheme.cpp line [0-9]+: The image ends before the device's last block"
+             ARGS run --scheme 134 --image ${ce_boot_image} --devices ${dev134} --bad 1:20 ${ce_job}
+             NOMATCH "program: done" ABSENT ${dev134})
+set_tests_properties(progsim_ctlecc_134 progsim_ctlecc_134_faults progsim_ctlecc_134_image_ends_early
                      PROPERTIES FIXTURES_REQUIRED ctlecc_boot_image RESOURCE_LOCK ctlecc_boot_image)
 
 # --- 177: refused on this part's 2,048 + 64-byte pages before any job touches a device.
