@@ -37,6 +37,21 @@ class CtlEccTest : public SchemeTest {
     fw.SetImage(image);
     fw.SetImageFill(params.dev_blocks * BlockBytes());
   }
+  // The 16 "QMP Partition %d" Start/End/Length rows (the slots after `rows` unused), and each
+  // slot's Attribute when one is given.
+  struct QmpRow {
+    u32 start, end, length;
+  };
+  void QmpTable(const std::vector<QmpRow>& rows, const u32* attribute = nullptr) {
+    for (u32 i = 0; i < 16; ++i) {
+      const QmpRow r = i < rows.size() ? rows[i] : QmpRow{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+      const std::string key = "QMP Partition " + std::to_string(i + 1) + " ";
+      fw.SetValue(key + "Start", r.start);
+      fw.SetValue(key + "End", r.end);
+      fw.SetValue(key + "Length", r.length);
+      if (attribute) fw.SetValue(key + "Attribute", *attribute);
+    }
+  }
   const u8* ImagePage(u32 block, u32 page) const { return fw.ImageData() + (u64(block) * params.pages_per_blk + page) * PageBytes(); }
 
   // The page through the scheme's PageDataGet, in a window over the whole buffer.

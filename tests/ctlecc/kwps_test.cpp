@@ -13,23 +13,16 @@ constexpr u32 UNUSED = 0xFFFFFFFFu;
 
 class Kwps : public CtlEccTest {
  protected:
-  struct Row {
-    u32 start, end, length;
-  };
+  using Row = QmpRow;
   void SetUp() override {
     CtlEccTest::SetUp();
     ImageSet(40);
     Table({{1, 9, 8}, {10, 19, 8}, {20, 39, 16}});
   }
+  // Every slot with Attribute 55h.
   void Table(const std::vector<Row>& rows) {
-    for (u32 i = 0; i < 16; ++i) {
-      const Row r = i < rows.size() ? rows[i] : Row{UNUSED, UNUSED, UNUSED};
-      const std::string key = "QMP Partition " + std::to_string(i + 1) + " ";
-      fw.SetValue(key + "Start", r.start);
-      fw.SetValue(key + "End", r.end);
-      fw.SetValue(key + "Length", r.length);
-      fw.SetValue(key + "Attribute", 0x55);
-    }
+    const u32 attribute = 0x55;
+    QmpTable(rows, &attribute);
   }
   BBMgr_MPF_KWSP& Kw() { return *dynamic_cast<BBMgr_MPF_KWSP*>(scheme); }
   static Bytes Checks(const u8* quarter) {

@@ -17,23 +17,13 @@ constexpr u32 UN = BBBlockMap::UNMAPPED;
 
 class NfcTable : public CtlEccTest {
  protected:
-  struct Row {
-    u32 start, end, length;
-  };
+  using Row = QmpRow;
   void SetUp() override {
     CtlEccTest::SetUp();
     ImageSet(32);
     Table({{0, 15, 8}, {4088, 4095, 2}});
   }
-  void Table(const std::vector<Row>& rows) {
-    for (u32 i = 0; i < 16; ++i) {
-      const Row r = i < rows.size() ? rows[i] : Row{UNUSED, UNUSED, UNUSED};
-      const std::string key = "QMP Partition " + std::to_string(i + 1) + " ";
-      fw.SetValue(key + "Start", r.start);
-      fw.SetValue(key + "End", r.end);
-      fw.SetValue(key + "Length", r.length);
-    }
-  }
+  void Table(const std::vector<Row>& rows) { QmpTable(rows); }
   BBNfcTableScheme& Nfc() { return *dynamic_cast<BBNfcTableScheme*>(scheme); }
   // Page offset of table byte t (four 512-byte areas, each followed by 16 spare bytes).
   static u32 At(u32 t) { return t + t / 512 * 16; }
