@@ -11,7 +11,6 @@ set(ce_out ${CMAKE_CURRENT_BINARY_DIR}/ctlecc)
 file(MAKE_DIRECTORY ${ce_out})
 set(ce_job power-up erase blank-check program verify power-down)
 set(ce_pass "program: done.*verify: done.*Skt1 +pass.*Skt2 +pass.*Skt3 +pass.*Skt4 +pass")
-set(ce_dump_check ${CMAKE_CURRENT_SOURCE_DIR}/dump_bytes.cmake)
 
 # ce_bytes(name socket blocks expect ARGS run arguments [SECOND run arguments SECOND_MATCH regex]):
 # a passing run (and a second one on the same devices), then the dump of `socket`'s physical
@@ -22,10 +21,8 @@ function(ce_bytes name socket blocks expect)
   if(C_SECOND)
     set(second "run;${C_SECOND}")
   endif()
-  add_test(NAME progsim_ctlecc_${name}
-           COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DDIR=${ce_out} -DNAME=${name} "-DRUN=run;${C_ARGS}"
-                   "-DMATCH=${ce_pass}" -DSOCKET=${socket} -DBLOCKS=${blocks} "-DEXPECT=${expect}" "-DSECOND=${second}"
-                   "-DSECOND_MATCH=${C_SECOND_MATCH}" -P ${ce_dump_check})
+  progsim_bytes(ctlecc_${name} ${socket} ${blocks} "${expect}" MATCH "${ce_pass}" ARGS run ${C_ARGS}
+                SECOND ${second} SECOND_MATCH "${C_SECOND_MATCH}")
 endfunction()
 
 # Device faults: a program failure on Skt2's table block and on Skt3's data block fail those two

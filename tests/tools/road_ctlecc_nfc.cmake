@@ -27,11 +27,8 @@ function(nfc_bytes name scheme socket blocks expect)
   if(N_READ_BACK)
     set(second ${run} --set "bad block detection=1" ${nfc_job})
   endif()
-  add_test(NAME progsim_ctlecc_nfc_${name}
-           COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DDIR=${CMAKE_CURRENT_BINARY_DIR}
-                   -DNAME=ctlecc_nfc_${name} "-DRUN=${run};${nfc_bad};${nfc_job}" -DEXIT=0 "-DMATCH=${nfc_pass}"
-                   -DSOCKET=${socket} -DBLOCKS=${blocks} "-DEXPECT=${expect}" "-DSECOND=${second}"
-                   "-DSECOND_MATCH=${N_READ_BACK}" -P ${CMAKE_CURRENT_SOURCE_DIR}/dump_bytes.cmake)
+  progsim_bytes(ctlecc_nfc_${name} ${socket} ${blocks} "${expect}" MATCH "${nfc_pass}" ARGS ${run} ${nfc_bad} ${nfc_job}
+                SECOND ${second} SECOND_MATCH "${N_READ_BACK}")
 endfunction()
 
 set(bbt0 "4262743001ffff")

@@ -15,12 +15,7 @@ set(_mix_bad --bad 1:3,20 --bad 2:4090,4093 --bad 3:12,4094)
 set(_mix_run --scheme 236 --fill device --set "MON: Number of Reserved blocks=5" ${_mix_bad})
 
 function(mix_road name)
-  cmake_parse_arguments(R "TWICE" "EXIT;MATCH" "RUN;SKT1;SKT2;SKT3;SKT4" ${ARGN})
-  add_test(NAME progsim_road_${name}
-           COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DCHECK=$<TARGET_FILE:monahans_road_check>
-                   -DDIR=${CMAKE_CURRENT_BINARY_DIR}/road_${name} "-DRUN=${R_RUN}" -DTOP=4086-4095 -DTWICE=${R_TWICE}
-                   -DEXIT=${R_EXIT} "-DMATCH=${R_MATCH}" "-DSKT1=${R_SKT1}" "-DSKT2=${R_SKT2}" "-DSKT3=${R_SKT3}"
-                   "-DSKT4=${R_SKT4}" -P ${CMAKE_CURRENT_SOURCE_DIR}/dump_road.cmake)
+  progsim_checked_road(${name} monahans_road_check TOP 4086-4095 ${ARGN})
 endfunction()
 
 # The BMP page of the 4,085-block device (3,990 user blocks, block code 17, reserve 95, parity bits

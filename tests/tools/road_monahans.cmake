@@ -6,12 +6,7 @@ set(_mon ${CMAKE_CURRENT_SOURCE_DIR}/monahans)
 set(_mon_bad --bad 1:20,21,4095 --bad 3:12,4090)
 
 function(monahans_road name)
-  cmake_parse_arguments(R "TWICE" "TOP;EXIT;MATCH" "RUN;SKT1;SKT2;SKT3;SKT4" ${ARGN})
-  add_test(NAME progsim_road_${name}
-           COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DCHECK=$<TARGET_FILE:monahans_road_check>
-                   -DDIR=${CMAKE_CURRENT_BINARY_DIR}/road_${name} "-DRUN=${R_RUN}" -DTOP=${R_TOP} -DTWICE=${R_TWICE}
-                   -DEXIT=${R_EXIT} "-DMATCH=${R_MATCH}" "-DSKT1=${R_SKT1}" "-DSKT2=${R_SKT2}" "-DSKT3=${R_SKT3}"
-                   "-DSKT4=${R_SKT4}" -P ${CMAKE_CURRENT_SOURCE_DIR}/dump_road.cmake)
+  progsim_checked_road(${name} monahans_road_check ${ARGN})
 endfunction()
 
 # The relocation table of block 0's last page: socket 1 lists 20 -> 4094 (4095 is bad), 21 -> 4093 and

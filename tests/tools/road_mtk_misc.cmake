@@ -9,12 +9,15 @@ function(mtk_misc_road name scheme)
   if(NOT R_DUMPS)
     set(R_DUMPS 0-40 4010-4095)
   endif()
-  add_test(NAME progsim_road_${name}
-           COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DCHECK=$<TARGET_FILE:mtk_misc_road_check>
-                   -DDIR=${CMAKE_CURRENT_BINARY_DIR}/road_${name} -DSCHEME=${scheme} "-DRUN=${R_RUN}"
-                   -DIMAGE=${R_IMAGE} "-DDUMPS=${R_DUMPS}" -DREADBACK=${R_READBACK} -DREAD=${R_READ} -DEXIT=${R_EXIT}
-                   "-DMATCH=${R_MATCH}" "-DSKT1=${R_SKT1}" "-DSKT2=${R_SKT2}" "-DSKT3=${R_SKT3}" "-DSKT4=${R_SKT4}"
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/dump_road.cmake)
+  set(flags)
+  foreach(flag READBACK READ)
+    if(R_${flag})
+      list(APPEND flags ${flag})
+    endif()
+  endforeach()
+  progsim_checked_road(${name} mtk_misc_road_check SCHEME ${scheme} RUN ${R_RUN} IMAGE ${R_IMAGE} DUMPS ${R_DUMPS}
+                       ${flags} EXIT ${R_EXIT} MATCH "${R_MATCH}" SKT1 ${R_SKT1} SKT2 ${R_SKT2} SKT3 ${R_SKT3}
+                       SKT4 ${R_SKT4})
 endfunction()
 
 set(_fail1 "Skt1 +FAIL.*Skt2 +pass.*Skt3 +pass.*Skt4 +pass")

@@ -7,15 +7,11 @@ set(remap_pass "program: done.*verify: done.*Skt1 +pass.*Skt2 +pass.*Skt3 +pass.
 
 # A run whose dumped blocks are compared: name, socket, blocks, expected "offset:hex" items, args.
 function(remap_dump name socket blocks expect)
-  cmake_parse_arguments(C "" "MATCH;SECOND_MATCH;IMAGE_TEXT" "ARGS;SECOND" ${ARGN})
+  cmake_parse_arguments(C "" "MATCH" "" ${ARGN})
   if(NOT C_MATCH)
     set(C_MATCH "${remap_pass}")
   endif()
-  add_test(NAME progsim_road_${name}
-           COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DDIR=${CMAKE_CURRENT_BINARY_DIR} -DNAME=${name}
-                   "-DRUN=${C_ARGS}" "-DMATCH=${C_MATCH}" -DSOCKET=${socket} -DBLOCKS=${blocks} "-DEXPECT=${expect}"
-                   "-DSECOND=${C_SECOND}" "-DSECOND_MATCH=${C_SECOND_MATCH}" "-DIMAGE_TEXT=${C_IMAGE_TEXT}"
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/dump_bytes.cmake)
+  progsim_bytes(road_${name} ${socket} ${blocks} "${expect}" MATCH "${C_MATCH}" ${C_UNPARSED_ARGUMENTS})
 endfunction()
 
 # 84: Skt3's last descriptor block moves below its bad block 4095 and counts it.

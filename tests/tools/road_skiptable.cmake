@@ -33,10 +33,7 @@ progsim_case(road_203_erase_fault 1 "Skt1 +pass.*Skt2 +pass.*Skt3 +pass.*Skt4 +F
 # The pages on the devices, byte for byte.
 function(skiptable_dump name socket blocks)
   cmake_parse_arguments(D "" "" "RUN;EXPECT;ERASED" ${ARGN})
-  add_test(NAME progsim_${name}
-           COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DDIR=${CMAKE_CURRENT_BINARY_DIR} -DNAME=${name}
-                   "-DRUN=run;${D_RUN}" -DSOCKET=${socket} -DBLOCKS=${blocks} "-DEXPECT=${D_EXPECT}" "-DERASED=${D_ERASED}"
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/dump_bytes.cmake)
+  progsim_bytes(${name} ${socket} ${blocks} "${D_EXPECT}" ARGS run ${D_RUN} ERASED ${D_ERASED})
 endfunction()
 # Socket 1 lists blocks 20 and 21; its first good block, block 0, holds the list page in every page.
 set(mode4_text 4e414e443132384d4d4f444534)

@@ -11,10 +11,7 @@ set(tp_pass "program: done.*verify: done.*Skt1 +pass.*Skt2 +pass.*Skt3 +pass.*Sk
 # of `socket`'s physical blocks `blocks` checked at "block:page:offset:hex" items.
 function(tablepage_bytes name exit match socket blocks expect)
   cmake_parse_arguments(T "" "" "ARGS" ${ARGN})
-  add_test(NAME progsim_tablepage_${name}
-           COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DDIR=${CMAKE_CURRENT_BINARY_DIR}
-                   -DNAME=tablepage_${name} "-DRUN=run;${T_ARGS}" -DEXIT=${exit} "-DMATCH=${match}" -DSOCKET=${socket}
-                   -DBLOCKS=${blocks} "-DEXPECT=${expect}" -P ${CMAKE_CURRENT_SOURCE_DIR}/dump_bytes.cmake)
+  progsim_bytes(tablepage_${name} ${socket} ${blocks} "${expect}" EXIT ${exit} MATCH "${match}" ARGS run ${T_ARGS})
 endfunction()
 
 # --- 160: the table in page 0 of the image blocks of the last partition (20 .. 29).
