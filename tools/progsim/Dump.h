@@ -10,8 +10,10 @@ namespace progsim {
 struct DumpOptions {
   std::string devices_file;
   int socket = 0;
+  // A regular file (new, or replaced whole), a FIFO or a character device or a link to one
+  // (written in place), or "-" for standard output.
   std::string out_file;
-  std::string blocks;  // "A-B", inclusive; empty: every block
+  std::string blocks;  // "N" or "A-B", inclusive; empty: every block
 };
 
 int Dump(const DumpOptions& options);

@@ -142,8 +142,10 @@ int main(int argc, char** argv) {
       ->required()
       ->check(CLI::ExistingFile);
   dump->add_option("--socket", dump_opts.socket, "socket 1..4")->required()->check(CLI::Range(1, 4));
-  dump->add_option("--out", dump_opts.out_file, "the raw file to write")->required();
-  dump->add_option("--blocks", dump_opts.blocks, "block range A-B (default: all)");
+  dump->add_option("--out", dump_opts.out_file, "the raw file to write (replaced whole), a FIFO or a character "
+                                               "device (written in place), or - for standard output")
+      ->required();
+  dump->add_option("--blocks", dump_opts.blocks, "one block N or a range A-B (default: all)");
   dump->footer("Exit status: 0 written, 2 usage error (a devices file that fails its checks among them), 3 fatal "
                "error.");
 
