@@ -17,7 +17,7 @@
 namespace progsim {
 namespace {
 
-const char* const STANDARD_OUTPUT = "-";
+const char* const STANDARD_OUTPUT_NAME = "-";
 
 // How the dump reaches --out. A FIFO or a character device is not ours to replace (it may be
 // /dev/stdout or a reader's pipe): it is written in place. A regular file is replaced whole.
@@ -41,7 +41,7 @@ bool WrittenInPlace(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
 
 // Decided before the devices file is read; anything but the kinds above is refused.
 Out OutKind(const std::string& path) {
-  if (path == STANDARD_OUTPUT) return Out::STANDARD_OUTPUT;
+  if (path == STANDARD_OUTPUT_NAME) return Out::STANDARD_OUTPUT;
   struct stat named {};
   if (lstat(path.c_str(), &named) != 0) {
     if (errno == ENOENT) return Out::REPLACED;  // a new file (a missing folder fails when it is made)
