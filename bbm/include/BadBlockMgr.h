@@ -281,6 +281,8 @@ class BadBlockMgr {
   u32 SkipBlockGet(u32 s, u32 block, const SkipRule& rule) const;
   // phys[0..3] for `block` on every socket, with the rule's range check and clamp.
   void SkipTranslate(u32 block, u32* phys, const SkipRule& rule);
+  // Error 40 for a walk from `block` that ran past the device's last block on socket s.
+  void SkipPastEndRaise(u32 s, u32 block, u16 line, const char* file);
   // The count of the skip schemes: every logical block fits a socket with m_blk_bad_max bad
   // blocks (unsigned: with more bad blocks allowed than blocks the image size counts).
   u32 SkipBlocksProgGet() const;
