@@ -47,8 +47,8 @@ bool BBImxBootScheme::SignatureCheck(u16 line, const char* file) const {
   const u8* at = AreaGet(0);
   char msg[160];
   std::snprintf(msg, sizeof msg,
-                "No boot structure signature B1 B1 0D 40 at the start of image block %u (the fourth from the end): it reads "
-                "%02X %02X %02X %02X",
+                "No boot structure signature B1 B1 0D 40 at the start of image block %u (the fourth from the end): "
+                "it reads %02X %02X %02X %02X",
                 m_dev_blocks - TOP_BLOCKS, at[0], at[1], at[2], at[3]);
   ExcErrorMsg(EXC_RANGE, line, file, msg);
   return false;

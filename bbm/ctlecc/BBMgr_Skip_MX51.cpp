@@ -63,8 +63,8 @@ void BBMgr_Skip_MX51::Initialize() {
   if (m_main_bytes != MAIN_BYTES || m_spare_bytes != SPARE_BYTES) {
     dbgprintf("BBM Skip_MX51 only support device with 4096 + 224 bytes page size.\n");
     char msg[96];
-    std::snprintf(msg, sizeof msg, "Skip_MX51 needs pages of %u + %u bytes; the device's pages have %u + %u", MAIN_BYTES,
-                  SPARE_BYTES, m_main_bytes, m_spare_bytes);
+    std::snprintf(msg, sizeof msg, "Skip_MX51 needs pages of %u + %u bytes; the device's pages have %u + %u",
+                  MAIN_BYTES, SPARE_BYTES, m_main_bytes, m_spare_bytes);
     ExcErrorMsg(EXC_RANGE, __LINE__, LM_SRC_FILE, msg);
     return;
   }

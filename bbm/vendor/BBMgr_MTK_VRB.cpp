@@ -467,7 +467,8 @@ bool BBMgr_MTK_VRB::FMD5GroupsMap(u32 s, int& result) {
     const u32 base = group.RemapBlock();
     const bool first_area = Mode() != 1 || group.first < first_area_end;
     if (m_style.debug) {
-      // The areas as MakeFSData walked them: a group at an area's start opens it.
+      // The areas as MakeFSData walked them: a group at an area's start opens it; an area the
+      // group lies beyond held no group.
       const bool mode1 = Mode() == 1;
       while (area < (mode1 ? m_parts.Count() - Ncp() : 1)) {
         if (mode1 && !PartUsed(Ncp() + area)) {
@@ -475,12 +476,13 @@ bool BBMgr_MTK_VRB::FMD5GroupsMap(u32 s, int& result) {
           continue;
         }
         const u32 start = mode1 ? PartStart(Ncp() + area) : m_fs_start;
-        if (group.first == start) {
-          dbgprintf("disk_loop = %d\n", int(area));
-          dbgprintf("disk_start = %d, disk_num_blks = %d, \n", int(start), int(mode1 ? PartSize(Ncp() + area) : m_fs_blocks));
-          ++area;
-        }
-        break;
+        const u32 blocks = mode1 ? PartSize(Ncp() + area) : m_fs_blocks;
+        const bool beyond = u64(group.first) >= u64(start) + blocks;
+        if (group.first != start && !beyond) break;
+        dbgprintf("disk_loop = %d\n", int(area));
+        dbgprintf("disk_start = %d, disk_num_blks = %d, \n", int(start), int(blocks));
+        ++area;
+        if (!beyond) break;
       }
       dbgprintf("Region.GroupNum = %d\n", int(h.GroupNum()));
       dbgprintf("PhysicalBlkNum = %d, DataBlknum = %d\n", int(h.PhysicalBlkNum()), int(h.DataBlknum()));
