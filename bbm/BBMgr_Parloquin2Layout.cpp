@@ -197,19 +197,23 @@ int BBMgr_Parloquin2Layout::BadBlocksReadNotify() {
         if (word == NO_ADDRESS || b >= m_dev_blocks) continue;
         if (b != translated) BlockNumTranslate(b, phys);
         translated = b;
+        // An address whose block has no block on a socket (clamped onto a listed bad block)
+        // keeps the image's word there.
         for (u32 d = 0; d < MAX_SOCKET_NUM; ++d)
-          if (phys[d] != b) WordRelocate(d, start + pair[0], start + pair[1], offset, word + unit * (phys[d] - b));
+          if (phys[d] != b && phys[d] != NO_BLOCK)
+            WordRelocate(d, start + pair[0], start + pair[1], offset, word + unit * (phys[d] - b));
       }
     }
   }
-  // Redirect blocks: every address goes to the socket's run block.
+  // Redirect blocks: every address goes to the socket's run block; a word whose block lies beyond
+  // the device is no address and stays, with its code word.
   for (u32 i = 0; i < m_layout.redirect_count; ++i) {
     const Redirect& redirect = m_layout.redirects[i];
     const u8* image = HeldBlockGet(redirect.block, MAX_SOCKET_NUM);
     for (u32 offset = 0; offset < slot_bytes; offset += WORD_BYTES) {
       const u32 word = Be32Get(image + offset);
-      if (word == NO_ADDRESS) continue;
       const u32 b = word / unit;
+      if (word == NO_ADDRESS || b >= m_dev_blocks) continue;
       for (u32 d = 0; d < MAX_SOCKET_NUM; ++d) {
         const u32 target = m_run_blk[d][redirect.run] + redirect.add;
         if (target != b) WordRelocate(d, redirect.block, redirect.companion, offset, word + unit * (target - b));
@@ -223,11 +227,14 @@ u32 BBMgr_Parloquin2Layout::SkipClampGet(u32 s, u32 block, u32 from, u32 clamp) 
   SkipRule rule;
   rule.start = from;
   const u32 phys = SkipBlockGet(s, block, rule);
+  // The clamp bounds the walk: a walk that passes the region's last block ends there, also when
+  // it would pass the device's end (the last region ends at the device's last block).
+  if (phys > clamp) return BadBlocksInRange(s, clamp, clamp) ? NO_BLOCK : clamp;
   if (phys >= m_dev_blocks) {
-    ExcErrorMsg(EXC_RANGE, __LINE__, LM_SRC_FILE, nullptr);
+    SkipPastEndRaise(s, block, __LINE__, LM_SRC_FILE);
     return NO_BLOCK;
   }
-  return phys > clamp ? clamp : phys;
+  return phys;
 }
 
 void BBMgr_Parloquin2Layout::BlockNumTranslate(u32 block, u32* phys) {
@@ -266,12 +273,18 @@ void BBMgr_Parloquin2Layout::BlockNumTranslate(u32 block, u32* phys) {
 void BBMgr_Parloquin2Layout::PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) {
   if (m_mgmt_pages.PlaceAnswer(block, page, data)) {
     mode = DATA_MODE_SCHEME;
-    return;
-  }
-  if (m_ws_p && page < m_pages_per_blk && HeldBlockGet(block, MAX_SOCKET_NUM)) {
+  } else if (m_ws_p && page < m_pages_per_blk && HeldBlockGet(block, MAX_SOCKET_NUM)) {
     mode = DATA_MODE_SCHEME;
     for (u32 d = 0; d < MAX_SOCKET_NUM; ++d) data[d] = HeldBlockGet(block, d) + size_t(page) * m_mgmt_page_bytes;
-    return;
+  } else {
+    BadBlockMgr::PageDataGet(block, page, mode, data, info);
   }
-  BadBlockMgr::PageDataGet(block, page, mode, data, info);
+  // A block clamped onto a listed bad block has no block on that socket: it gets no data there.
+  u32 phys[MAX_SOCKET_NUM];
+  BlockNumTranslate(block, phys);
+  for (u32 d = 0; d < MAX_SOCKET_NUM; ++d) {
+    if (phys[d] != NO_BLOCK || !data[d]) continue;
+    data[d] = nullptr;  // an image page's four pointers are equal: the others keep it
+    mode = DATA_MODE_SCHEME;
+  }
 }

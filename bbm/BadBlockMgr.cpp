@@ -502,11 +502,18 @@ void BadBlockMgr::SkipTranslate(u32 block, u32* phys, const SkipRule& rule) {
     phys[s] = SkipBlockGet(s, block, rule);
     const bool checked = rule.check == SKIP_CHECK_ALL || (rule.check == SKIP_CHECK_ACTIVE && (active & (1u << s)));
     if (checked && phys[s] >= m_dev_blocks) {
-      ExcErrorMsg(EXC_RANGE, __LINE__, LM_SRC_FILE, nullptr);
+      SkipPastEndRaise(s, block, __LINE__, LM_SRC_FILE);
       return;
     }
     if (phys[s] > rule.clamp) phys[s] = rule.clamp;
   }
+}
+
+void BadBlockMgr::SkipPastEndRaise(u32 s, u32 block, u16 line, const char* file) {
+  char msg[96];
+  std::snprintf(msg, sizeof msg, "Block %u skips past the device's last block (%u) on Skt%u", block, m_dev_blocks - 1,
+                SocketNumChange(s + 1));
+  ExcErrorMsg(EXC_RANGE, line, file, msg);
 }
 
 u32 BadBlockMgr::SkipBlocksProgGet() const {

@@ -44,7 +44,7 @@ bool StdNand::JobPageGet(ImagePageInfo& info, u32 block, u32 page, JobPage& pg, 
   return pg.sockets != 0 && !pg.stop;
 }
 
-void StdNand::ImageMarkCheck(const JobPage& pg, u32 block, u32 page) {
+void StdNand::ImageMarkCheck(ImagePageInfo& info, const JobPage& pg, u32 block, u32 page) {
   if (!m_bCheckBBMarkInData || m_bImageChecked) return;
   const int pages = GetBBMarkPages(int(block));
   for (int i = 0; i < pages; ++i) {
@@ -54,7 +54,13 @@ void StdNand::ImageMarkCheck(const JobPage& pg, u32 block, u32 page) {
       codes = m_bb_mgr_p->GetSpecialBBmark();
     else if (m_DataWidth == 16 && m_MainWords < SMALL_PAGE_MAIN_WORDS)
       codes = default_BBmark_16bitsmallpage;
-    CheckImageBadBlkmark(pg.words, pg.data, pg.mode, block, page, codes);
+    // The data file's page: a page whose spare bytes the scheme writes itself is checked as the
+    // image holds it.
+    BadBlockMgr::DATA_MODE_E mode = pg.mode;
+    u8* data[MAX_SOCKET_NUM];
+    for (u32 k = 0; k < MAX_SOCKET_NUM; ++k) data[k] = pg.data[k];
+    m_bb_mgr_p->ImageMarkPageGet(block, page, mode, data, info);
+    CheckImageBadBlkmark(pg.words, data, mode, block, page, codes);
     return;
   }
 }

@@ -99,7 +99,7 @@ int StdNand::ProgramBlock_Std(ImagePageInfo& info, u32 block, u32* dieBlock) {
       if (pg.stop) result = 1;
       continue;
     }
-    ImageMarkCheck(pg, block, p);
+    ImageMarkCheck(info, pg, block, p);
     result = ProgPendingCollect();
     if (result) break;
     PageSocketsSet(pg.sockets);
@@ -240,7 +240,7 @@ int StdNand::ProgramBlock_SM(ImagePageInfo& info, u32 block, u32* dieBlock) {
       if (pg.stop) result = 1;
       continue;
     }
-    ImageMarkCheck(pg, block, p);
+    ImageMarkCheck(info, pg, block, p);
     u32 addr[5];
     GenerateDevAddr(dieBlock, p, addr);
     hw->SM_SetNandAddr(addr, bank);

@@ -261,6 +261,7 @@ int StdNand::ScanMarks(u8* map) {
   const u32 r4 = m_DevParms_p->reserved4;
   int result = 0;
   u8* zeros = nullptr;
+  u8* own = nullptr;  // the pages read where a mark may be the scheme's own byte
   if (m_bFill00) {
     zeros = static_cast<u8*>(HostAlloc(m_PageBytes, __LINE__, "No enough memory for the zero page"));
     std::memset(zeros, 0, m_PageBytes);
@@ -309,7 +310,7 @@ int StdNand::ScanMarks(u8* map) {
           }
           CmdWrite(nandcmd::SPARE_READ);
         }
-        const u16 mark = MarkReadCompare(b, p);
+        u16 mark = MarkReadCompare(b, p);
         u16 v[MAX_SOCKET_NUM];
         GetDutsValue(v);
         for (u32 k = 0; k < MAX_SOCKET_NUM; ++k) {
@@ -318,6 +319,7 @@ int StdNand::ScanMarks(u8* map) {
             Debugf("StdNand::BadBlockMemUpdate(): read 0x%X on blk %d, page %d on DUT%d\n", value, int(b), int(p),
                    int(k + 1));
         }
+        if (mark && m_bb_mgr_p->OwnMarkPageQuery(b, p)) mark = u16(mark & ~OwnMarkPagesFind(b, dieBlock, p, mark, own));
         found |= u8(mark);
       }
       if (zeros && found) {
@@ -332,8 +334,32 @@ int StdNand::ScanMarks(u8* map) {
     }
     SetDutsState(0xFF);
   }
+  HostFree(reinterpret_cast<void*&>(own));
   HostFree(reinterpret_cast<void*&>(zeros));
   return result;
+}
+
+u8 StdNand::OwnMarkPagesFind(u32 block, u32* dieBlock, u32 page, u16 sockets, u8*& buf) {
+  if (!buf) buf = static_cast<u8*>(HostAlloc(MAX_SOCKET_NUM * m_PageBytes, __LINE__, "No enough memory for the page read"));
+  // A page that cannot be read keeps its marks.
+  if (PageReadCmd(block, dieBlock, page, 0, true)) return 0;
+  const u32 wordBytes = m_DataWidth / 8;
+  for (u32 i = 0; i < m_PageWords; ++i) {
+    GangRead();
+    u16 v[MAX_SOCKET_NUM];
+    GetDutsValue(v);
+    // The bytes as the device streams them: a 16-bit word's low byte first.
+    for (u32 k = 0; k < MAX_SOCKET_NUM; ++k) {
+      u8* at = buf + size_t(k) * m_PageBytes + size_t(i) * wordBytes;
+      at[0] = u8(v[k]);
+      if (wordBytes == 2) at[1] = u8(v[k] >> 8);
+    }
+  }
+  u8 own = 0;
+  for (u32 k = 0; k < MAX_SOCKET_NUM; ++k)
+    if (((sockets >> k) & 1) && m_bb_mgr_p->OwnMarkPageCheck(block, page, buf + size_t(k) * m_PageBytes))
+      own |= u8(1u << k);
+  return own;
 }
 
 u16 StdNand::SpecialBBmarkCompare(const u16* codes) {

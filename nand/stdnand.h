@@ -338,7 +338,7 @@ class StdNand : public FlashAlg64 {
     if (sockets != 0xFF) SetDutsState(0xFF);
   }
   // The image mark check of a block's mark pages before they are programmed.
-  void ImageMarkCheck(const JobPage& pg, u32 block, u32 page);
+  void ImageMarkCheck(ImagePageInfo& info, const JobPage& pg, u32 block, u32 page);
   // The words of a page compared (the spare area not when on-chip ECC corrects it).
   u32 VerifyWordsGet(u32 block, u32 page, bool skipSpare);
   // The page allowance of a block: the smaller of the setting and the scheme's.
@@ -392,6 +392,9 @@ class StdNand : public FlashAlg64 {
   int ScanPageCheck(u8* map);
   int ScanMarks(u8* map);
   u16 MarkReadCompare(u32 block, u32 page);
+  // Of the sockets that read a mark on the page, those whose page the scheme knows as its own
+  // (read whole into `buf`, taken on first use).
+  u8 OwnMarkPagesFind(u32 block, u32* dieBlock, u32 page, u16 sockets, u8*& buf);
   u8 MarkDefaultCompare();
 
  protected:

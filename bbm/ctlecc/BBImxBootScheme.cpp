@@ -1,6 +1,7 @@
 // The i.MX boot-structure schemes' shared mechanism (BBImxBootScheme.h).
 #include "BBImxBootScheme.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "BBByteOrder.h"
@@ -40,6 +41,18 @@ bool BBImxBootScheme::StructureRead() {
 }
 
 bool BBImxBootScheme::SignatureValid() const { return std::memcmp(AreaGet(0), SIGNATURE, sizeof SIGNATURE) == 0; }
+
+bool BBImxBootScheme::SignatureCheck(u16 line, const char* file) const {
+  if (SignatureValid()) return true;
+  const u8* at = AreaGet(0);
+  char msg[160];
+  std::snprintf(msg, sizeof msg,
+                "No boot structure signature B1 B1 0D 40 at the start of image block %u (the fourth from the end): "
+                "it reads %02X %02X %02X %02X",
+                m_dev_blocks - TOP_BLOCKS, at[0], at[1], at[2], at[3]);
+  ExcErrorMsg(EXC_RANGE, line, file, msg);
+  return false;
+}
 
 void BBImxBootScheme::RecordsRead() {
   const u8* area = AreaGet(0);

@@ -74,6 +74,8 @@ class BBImxBootScheme : public BBMgr_Skip {
   // the image does not hold it) into area 0.
   bool StructureRead();
   bool SignatureValid() const;
+  // Error 40 naming the signature and where it was looked for, when the image's copy lacks it.
+  bool SignatureCheck(u16 line, const char* file) const;
   // The 16 records of area 0.
   void RecordsRead();
 

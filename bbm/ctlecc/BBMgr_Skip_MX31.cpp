@@ -35,10 +35,7 @@ void BBMgr_Skip_MX31::Initialize() {
   for (u32 b = 0; b < m_dev_blocks; ++b) m_flashapi_p->SectorSelSet(1, b, b < left_out || b >= m_dev_blocks - TOP_BLOCKS);
   m_flashapi_p->SectorSelUpdate();
   if (!StructureRead()) return;
-  if (!SignatureValid()) {
-    ExcErrorMsg(EXC_RANGE, __LINE__, LM_SRC_FILE, nullptr);
-    return;
-  }
+  if (!SignatureCheck(__LINE__, LM_SRC_FILE)) return;
   RecordsRead();
 }
 

@@ -1,5 +1,6 @@
 #include "BBMgr_Skip_MX51.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "BBByteOrder.h"
@@ -61,7 +62,10 @@ void BBMgr_Skip_MX51::Initialize() {
   BadBlockMgr::Initialize();
   if (m_main_bytes != MAIN_BYTES || m_spare_bytes != SPARE_BYTES) {
     dbgprintf("BBM Skip_MX51 only support device with 4096 + 224 bytes page size.\n");
-    ExcErrorMsg(EXC_RANGE, __LINE__, LM_SRC_FILE, nullptr);
+    char msg[96];
+    std::snprintf(msg, sizeof msg, "Skip_MX51 needs pages of %u + %u bytes; the device's pages have %u + %u",
+                  MAIN_BYTES, SPARE_BYTES, m_main_bytes, m_spare_bytes);
+    ExcErrorMsg(EXC_RANGE, __LINE__, LM_SRC_FILE, msg);
     return;
   }
   MapsTake(NO_MEMORY);
@@ -78,7 +82,7 @@ void BBMgr_Skip_MX51::Initialize() {
   if (!SignatureValid()) {
     m_flashapi_p->Post2EvtLog("Wrong DPS Signature in data file");
     dbgprintf("Wrong DPS Signature.\n");
-    ExcErrorMsg(EXC_RANGE, __LINE__, LM_SRC_FILE, nullptr);
+    SignatureCheck(__LINE__, LM_SRC_FILE);
     return;
   }
   RecordsRead();

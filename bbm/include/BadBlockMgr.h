@@ -172,6 +172,17 @@ class BadBlockMgr {
   virtual u32 TotallyErrorBitsAllowedInBlock(int block) { return NO_LIMIT; }
   virtual ~BadBlockMgr();
 
+  // --- The mark checks of pages whose spare bytes the scheme writes itself.
+  // The page the data file's mark check reads for (block, page) of a program job: by default the
+  // page as programmed (mode and data as PageDataGet gave them); a scheme that puts its own bytes
+  // at the mark position answers with the image page it builds on.
+  virtual void ImageMarkPageGet(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) {}
+  // Whether a mark the scan finds on this page may be a byte the scheme wrote there itself (on a
+  // device it programmed); the scan then reads the page and asks OwnMarkPageCheck.
+  virtual bool OwnMarkPageQuery(u32 block, u32 page) { return false; }
+  // Whether the page's bytes (main and spare, as the device holds them) are the scheme's own page.
+  virtual bool OwnMarkPageCheck(u32 block, u32 page, const u8* bytes) { return false; }
+
   // --- Registry and factory.
   // The scheme named by the setting (null: "Bad block handling type"), built in scratch memory.
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params, const char* setting);
@@ -270,6 +281,8 @@ class BadBlockMgr {
   u32 SkipBlockGet(u32 s, u32 block, const SkipRule& rule) const;
   // phys[0..3] for `block` on every socket, with the rule's range check and clamp.
   void SkipTranslate(u32 block, u32* phys, const SkipRule& rule);
+  // Error 40 for a walk from `block` that ran past the device's last block on socket s.
+  void SkipPastEndRaise(u32 s, u32 block, u16 line, const char* file);
   // The count of the skip schemes: every logical block fits a socket with m_blk_bad_max bad
   // blocks (unsigned: with more bad blocks allowed than blocks the image size counts).
   u32 SkipBlocksProgGet() const;

@@ -26,6 +26,20 @@ int BBMgr_Skip_ECC_BL::BadBlocksReadNotify() {
   return result ? result : go ? 0 : 1;
 }
 
+u32 BBMgr_Skip_ECC_BL::CodeChunksGet() const {
+  u32 chunks = m_mainarea_sz_bytes / ECC_CHUNK_BYTES;
+  while (chunks && ECC_SLOT_BYTES * (chunks - 1) + 2 >= m_spare_sz_bytes) --chunks;
+  return chunks;
+}
+
+void BBMgr_Skip_ECC_BL::ChunkCodeGet(const u8* main, u32 j, u8* code) {
+  u8 ecc[3];
+  Compute256(main + ECC_CHUNK_BYTES * j, ecc);
+  code[0] = ecc[1];
+  code[1] = ecc[0];
+  code[2] = ecc[2];
+}
+
 void BBMgr_Skip_ECC_BL::PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) {
   BadBlockMgr::PageDataGet(block, page, mode, data, info);
   mode = DATA_MODE_IMAGE;
@@ -37,19 +51,39 @@ void BBMgr_Skip_ECC_BL::PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8**
       std::memcpy(boot, image, m_mainarea_sz_bytes);
       std::memcpy(boot + MAP_PAGE_OFFSET, &m_map_page_p[s * MAP_BYTES], MAP_PAGE_BLOCKS);
       // The code of each chunk is taken after the map bytes are in place.
-      u8* spare = boot + m_mainarea_sz_bytes;
-      for (u32 j = 0; j < m_mainarea_sz_bytes / ECC_CHUNK_BYTES && ECC_SLOT_BYTES * j + 2 < m_spare_sz_bytes; ++j) {
-        u8 ecc[3];
-        Compute256(boot + ECC_CHUNK_BYTES * j, ecc);
-        spare[ECC_SLOT_BYTES * j] = ecc[1];
-        spare[ECC_SLOT_BYTES * j + 1] = ecc[0];
-        spare[ECC_SLOT_BYTES * j + 2] = ecc[2];
-      }
+      for (u32 j = 0; j < CodeChunksGet(); ++j) ChunkCodeGet(boot, j, boot + m_mainarea_sz_bytes + ECC_SLOT_BYTES * j);
       data[s] = boot;
     }
     mode = DATA_MODE_SCHEME;
   }
   PageDataUnmappedDrop(block, mode, data);
+}
+
+void BBMgr_Skip_ECC_BL::ImageMarkPageGet(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) {
+  // The boot page takes only the main area of the image page; its spare bytes are the scheme's
+  // code. The data file's marks are those of the image page.
+  if (block == 0 && page == 0 && mode == DATA_MODE_SCHEME) BadBlockMgr::PageDataGet(block, page, mode, data, info);
+}
+
+bool BBMgr_Skip_ECC_BL::OwnMarkPageQuery(u32 block, u32 page) { return block == 0 && page == 0; }
+
+bool BBMgr_Skip_ECC_BL::OwnMarkPageCheck(u32 block, u32 page, const u8* bytes) {
+  // A boot page of this scheme: every chunk's code where it belongs, FFh in every other spare
+  // byte. A factory mark on an erased or zeroed page never reads so (the code of FFh or 00h
+  // chunks is FF FF FF).
+  if (!OwnMarkPageQuery(block, page)) return false;
+  const u8* spare = bytes + m_mainarea_sz_bytes;
+  const u32 coded = ECC_SLOT_BYTES * CodeChunksGet();
+  for (u32 i = 0; i < m_spare_sz_bytes; ++i) {
+    u8 want = 0xFF;
+    if (i < coded && i % ECC_SLOT_BYTES < 3) {
+      u8 code[3];
+      ChunkCodeGet(bytes, i / ECC_SLOT_BYTES, code);
+      want = code[i % ECC_SLOT_BYTES];
+    }
+    if (spare[i] != want) return false;
+  }
+  return true;
 }
 
 BBM_REGISTER_SCHEME(BBMgr_Skip_ECC_BL::Construct, 261, "Skip ECC BL", "bbm/partition/BBMgr_Skip_ECC_BL.cpp")

@@ -25,8 +25,15 @@ class BBMgr_Skip_ECC_BL : public BBPartitionScheme<BBMgr_Qualcomm> {
   void PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
   int BadBlocksReadNotify() override;
   ~BBMgr_Skip_ECC_BL() override;
+  void ImageMarkPageGet(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;
+  bool OwnMarkPageQuery(u32 block, u32 page) override;
+  bool OwnMarkPageCheck(u32 block, u32 page, const u8* bytes) override;
 
  private:
+  // The chunks whose code fits the spare area, and chunk j's code in the order it is stored.
+  u32 CodeChunksGet() const;
+  static void ChunkCodeGet(const u8* main, u32 j, u8* code);
+
   BBHostArray<u8> m_map_page_p;  // the four sockets' map bytes, MAP_BYTES each
   BBSchemePages m_boot_page_p;   // the four sockets' block 0 page 0
 };

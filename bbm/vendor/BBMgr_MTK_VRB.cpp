@@ -132,7 +132,10 @@ bool BBMgr_MTK_VRB::MakeFSData() {
       const u32 start = mode1 ? PartStart(Ncp() + a) : m_fs_start;
       const u32 blocks = mode1 ? PartSize(Ncp() + a) : m_fs_blocks;
       if (mode1 && !PartUsed(Ncp() + a)) continue;
-      if (m_style.debug && pass == 0) dbgprintf("disk_start = %d, disk_num_blks = %d, \n", int(start), int(blocks));
+      if (m_style.debug && pass == 0) {
+        dbgprintf("disk_loop = %d\n", int(a));
+        dbgprintf("disk_start = %d, disk_num_blks = %d, \n", int(start), int(blocks));
+      }
       for (u32 g = 0; g < blocks;) {
         u8 bytes[MtkGroupHeader::BYTES];
         if (!reader.BytesRead(block_bytes * (u64(start) + g), bytes, sizeof bytes)) return false;
@@ -167,6 +170,7 @@ bool BBMgr_MTK_VRB::MakeFSData() {
             m_group_tables[entries + j] = entry;
           }
           if (m_style.debug) {
+            dbgprintf("region_num = %d \n", int(groups));
             dbgprintf("m_logical_remap_blk[%d].log_blk_num = %d \n", int(groups), int(group.RemapBlock()));
             dbgprintf("m_logical_remap_blk[%d].mapping_table_size = %d \n", int(groups), int(h.MapTableBytes()));
           }
@@ -280,9 +284,11 @@ void BBMgr_MTK_VRB::Initialize() {
     } else if (Mode() != 1) {
       const u32 headers = m_fs_start + m_fs_blocks;
       BlocksSelect(headers, headers + m_regions, true);
+      for (u32 j = 0; m_style.debug && j < m_regions; ++j) dbgprintf("pattern block %d programmed\n", int(headers + j));
       m_flashapi_p->SectorSelUpdate();
       BlocksSelect(headers + m_regions, m_dev_blocks, false);
       m_flashapi_p->SectorSelUpdate();
+      if (m_style.debug) dbgprintf("Make m_dwReMapIndex\n");
     }
   }
 
@@ -371,7 +377,8 @@ bool BBMgr_MTK_VRB::FMD4MapBlocks(u32 s, int& result) {
     SocketFailPost(s, result, "Format 3 does not use FMD4x \n");
     return false;
   }
-  if (!CodeEndCheck(s, m_fs_phys, result)) return false;
+  // Mode 0 maps no code block: nothing for the file-system area to meet.
+  if (mode != 0 && !CodeEndCheck(s, m_fs_phys, result)) return false;
   if (m_style.debug)
     dbgprintf("m_FS_Start_L  = %d, m_logical_blk_num = %d, m_FS_Start_P  = %d\n", int(m_fs_start), int(m_fs_blocks),
               int(m_fs_phys));
@@ -387,6 +394,8 @@ bool BBMgr_MTK_VRB::FMD5MapBlocks(u32 s, int& result) {
   const u32 entries = m_block_table.CountGet();
   if (Ncp() == 0 || PartSize(0) == 0) return !m_has_fs || FMD5GroupsMap(s, result);
   CodeSkip(s, h, PartSize(0), 0);
+  for (u32 k = 0; m_style.debug && k < PartSize(0); ++k)
+    dbgprintf("m_dwBlockMap[%d][%d] = %d \n", int(s), int(h + k), int(m_map.EntryGet(s, h + k)));
   // The table position after partition 0's last block.
   const u32 last = m_map.EntryGet(s, h + PartSize(0) - 1);
   u32 idx = 0;
@@ -426,6 +435,22 @@ bool BBMgr_MTK_VRB::FMD5MapBlocks(u32 s, int& result) {
   return !m_has_fs || FMD5GroupsMap(s, result);
 }
 
+template <class Usable>
+u32 BBMgr_MTK_VRB::RemapEntryFind(const u32* table, u32 entries, u32 next0, Usable usable) const {
+  // From the table's end down to the first tag-0 cursor: entries whose block is bad are passed,
+  // usable ones of other tags taken and passed, until a usable tag-0 entry is taken.
+  u32 r = entries ? entries - 1 : 0;
+  for (;;) {
+    if (m_style.debug) dbgprintf("remap_idx = %d  RvdBlkIdx[0]  = %d \n", int(r), int(next0));
+    if (next0 >= r) return MtkTagCursors::NO_ENTRY;
+    while (r > next0 && !usable(MtkEntryBlock(table[r]))) --r;
+    if (r <= next0) continue;
+    if (m_style.debug) dbgprintf("physical_blk = %d  \n", int(MtkEntryBlock(table[r])));
+    if (MtkEntryTag(table[r]) == 0) return r;
+    --r;
+  }
+}
+
 bool BBMgr_MTK_VRB::FMD5GroupsMap(u32 s, int& result) {
   const u32 n = SocketNumChange(s + 1);
   RemapRec* records = m_RemapRec[s].Get();
@@ -433,6 +458,7 @@ bool BBMgr_MTK_VRB::FMD5GroupsMap(u32 s, int& result) {
   m_rec_count[s] = 0;
   auto usable = [&](u32 b) { return b < m_dev_blocks && BadBlocksInRange(s, b, b) == 0; };
   const u32 first_area_end = Mode() == 1 && Ncp() < m_parts.Count() ? PartStart(Ncp()) + PartSize(Ncp()) : NO_BLOCK;
+  u32 area = 0;
   for (u32 g = 0; g < m_regions; ++g) {
     const Group& group = m_groups[g];
     const MtkGroupHeader& h = group.header;
@@ -440,6 +466,29 @@ bool BBMgr_MTK_VRB::FMD5GroupsMap(u32 s, int& result) {
     MtkTagCursors cursors(table, h);
     const u32 base = group.RemapBlock();
     const bool first_area = Mode() != 1 || group.first < first_area_end;
+    if (m_style.debug) {
+      // The areas as MakeFSData walked them: a group at an area's start opens it; an area the
+      // group lies beyond held no group.
+      const bool mode1 = Mode() == 1;
+      while (area < (mode1 ? m_parts.Count() - Ncp() : 1)) {
+        if (mode1 && !PartUsed(Ncp() + area)) {
+          ++area;
+          continue;
+        }
+        const u32 start = mode1 ? PartStart(Ncp() + area) : m_fs_start;
+        const u32 blocks = mode1 ? PartSize(Ncp() + area) : m_fs_blocks;
+        const bool beyond = u64(group.first) >= u64(start) + blocks;
+        if (group.first != start && !beyond) break;
+        dbgprintf("disk_loop = %d\n", int(area));
+        dbgprintf("disk_start = %d, disk_num_blks = %d, \n", int(start), int(blocks));
+        ++area;
+        if (!beyond) break;
+      }
+      dbgprintf("Region.GroupNum = %d\n", int(h.GroupNum()));
+      dbgprintf("PhysicalBlkNum = %d, DataBlknum = %d\n", int(h.PhysicalBlkNum()), int(h.DataBlknum()));
+      dbgprintf("RvdBlkStartLogAddr = %d, RvdBlkStartAddr = %d\n", int(h.RvdBlkStartLogAddr()), int(h.RvdBlkStartAddr()));
+      dbgprintf("Region.DataBlknum = %d\n", int(h.DataBlknum()));
+    }
     for (u32 j = 0; j < h.DataBlknum(); ++j) {
       u32 block = MtkEntryBlock(table[j]);
       if (!usable(block)) {
@@ -463,7 +512,7 @@ bool BBMgr_MTK_VRB::FMD5GroupsMap(u32 s, int& result) {
         return false;
       }
     }
-    const u32 r = cursors.FromEnd(h.PhysicalBlkNum(), cursors.Next(0) + 1, usable);
+    const u32 r = RemapEntryFind(table, h.PhysicalBlkNum(), cursors.Next(0), usable);
     if (r == MtkTagCursors::NO_ENTRY) {
       SocketFailPost(s, result, "Found too many bad blocks on DUT%d, Can not allocate FS remap block \n", int(n));
       return false;

@@ -113,6 +113,10 @@ class BBMgr_MTK_VRB : public MtkFdmScheme {
   bool FMD4MapBlocks(u32 s, int& result);
   bool FMD5MapBlocks(u32 s, int& result);
   bool FMD5GroupsMap(u32 s, int& result);
+  // The entry of a group's remap block: the last usable tag-0 entry above the tag-0 cursor
+  // `next0`, searched from the table's end; MtkTagCursors::NO_ENTRY when none is.
+  template <class Usable>
+  u32 RemapEntryFind(const u32* table, u32 entries, u32 next0, Usable usable) const;
   void ExHeaderRead(u8* header);
   void ExHeaderPatch(u8* header, u32 s) const;
 

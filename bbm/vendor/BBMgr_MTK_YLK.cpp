@@ -112,8 +112,9 @@ int BBMgr_MTK_YLK::CalculateReplacementBlks() {
     ReplacementsAssign(s, own);
     if (given) m_next_reserve[s] = ReplacementWalk(s, given - 1, up) + 1;
 
+    // A table of size 0 is empty: it has no bytes to fill or copy (and no buffer).
     u8* mask = BitMaskGet(s);
-    std::memset(mask, 0xFF, m_usBitMaskSize);
+    if (m_usBitMaskSize) std::memset(mask, 0xFF, m_usBitMaskSize);
     u32 image_bad = 0;
     for (u32 i = 0; i < m_BadBlkCnt[s]; ++i) {
       const u32 b = m_BadBlkTable_p[s][i].block;
@@ -129,7 +130,7 @@ int BBMgr_MTK_YLK::CalculateReplacementBlks() {
 
     if (fits) {
       u8* bbt = BbtGet(s);
-      std::memset(bbt, 0xFF, m_usBBTSize);
+      if (m_usBBTSize) std::memset(bbt, 0xFF, m_usBBTSize);
       u32 at = 0;
       for (u32 i = 0; i < m_BadBlkCnt[s]; ++i) {
         const u32 b = m_BadBlkTable_p[s][i].block;
@@ -216,7 +217,7 @@ void BBMgr_MTK_YLK::TablePageBuild(u32 s, u32 block, u32 page, u8* buf) {
     buf[NEXT_RESERVE_OFFSET] = u8(m_next_reserve[s]);
     buf[NEXT_RESERVE_OFFSET + 1] = u8(m_next_reserve[s] >> 8);
   } else if (page == BIT_MASK_PAGE) {
-    std::memcpy(buf, BitMaskGet(s), m_usBitMaskSize);
+    if (m_usBitMaskSize) std::memcpy(buf, BitMaskGet(s), m_usBitMaskSize);
   } else {
     const u32 from = (page - BBT_FIRST_PAGE) * BBT_BYTES_PER_PAGE;
     const u32 rest = m_usBBTSize - from;

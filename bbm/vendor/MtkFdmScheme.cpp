@@ -179,8 +179,16 @@ bool MtkFdmScheme::RegionsMap(u32 s, REGION_LINES_E lines, int& result) {
     }
     m_map.EntrySet(s, logical, header);
     if (lines == LINES_FTL) dbgprintf("Make Pattern blk %d ==> %d\n", int(logical), int(header));
-    if (lines == LINES_VRB) dbgprintf("Make Pattern blk for region%d : %d ==> %d\n", int(j), int(logical), int(header));
   }
+  // VRB names each header with the data walk: the regions it passes over hold no data, the one it
+  // enters does, those after its last block are the last.
+  u32 named = 0;
+  auto headers_name = [&](u32 upto, const char* format) {
+    for (; lines == LINES_VRB && named < upto; ++named) {
+      const u32 logical = m_fs_start + m_fs_blocks + named;
+      dbgprintf(format, int(named), int(logical), int(m_map.EntryGet(s, logical)));
+    }
+  };
   // The data: the remap values ascend (Initialize checked them), so the region only moves up.
   u32 r = 0, upto = m_regions ? capacity(0) : 0, k = 0, c = 0;
   for (u32 l = 0; l < m_fs_blocks; ++l) {
@@ -194,6 +202,10 @@ bool MtkFdmScheme::RegionsMap(u32 s, REGION_LINES_E lines, int& result) {
       return false;
     }
     if (r > k) c = 0;
+    if (r >= named) {
+      headers_name(r, "No DATA Make Pattern blk for region%d : %d ==> %d\n");
+      headers_name(r + 1, "Make Pattern blk for region%d : %d ==> %d\n");
+    }
     ++c;
     if (c > capacity(r)) {
       SocketFailPost(s, result, "FS region %u can not hold block %u on DUT%u \n", r, l, n);
@@ -204,6 +216,7 @@ bool MtkFdmScheme::RegionsMap(u32 s, REGION_LINES_E lines, int& result) {
     m_map.EntrySet(s, m_fs_start + l, SkipBlockGet(s, region_start(r) + c, rule));
     k = r;
   }
+  headers_name(m_regions, "LAST Make Pattern blk for region%d : %d ==> %d\n");
   return true;
 }
 

@@ -115,7 +115,7 @@ TEST_P(SkipSchemes, RunningOutOfBlocksIsARangeErrorOnAnySocket) {
   u32 phys[4];
   const sim::FirmwareError e = ErrorOf([&] { scheme->BlockNumTranslate(4095, phys); });
   EXPECT_EQ(e.code, EXC_RANGE);
-  EXPECT_EQ(e.message, "");
+  EXPECT_EQ(e.message, "Block 4095 skips past the device's last block (4095) on Skt1");
 }
 
 TEST_P(SkipSchemes, FromAStartBlock) {

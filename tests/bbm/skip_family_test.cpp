@@ -87,7 +87,7 @@ TEST_P(SameAsSkip, RunningOutOfBlocksIsARangeErrorOnAnySocket) {
   EXPECT_EQ(Translate(4094)[3], 4094u);
   const sim::FirmwareError e = ErrorOf([&] { Translate(4095); });
   EXPECT_EQ(e.code, EXC_RANGE);
-  EXPECT_EQ(e.message, "");
+  EXPECT_EQ(e.message, "Block 4095 skips past the device's last block (4095) on Skt1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, SameAsSkip,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "AddressParity.h"
@@ -72,7 +73,7 @@ class BootTest : public SchemeTest {
     const char* message;
   };
   static constexpr FailureRow INITIALIZE_FAILURES[] = {
-      {SIGNATURE, 40, ""},
+      {SIGNATURE, 40, nullptr},  // the message names the block: below
       {WORKSPACE, 545, "Work Space not large enough, check Database !!!"},
       {SHORT_IMAGE, 40, "The image does not hold the boot structure"},
       {ENDS_EARLY, 40, "The image ends before the device's last block: the boot structure copies need the last four blocks"},
@@ -95,7 +96,10 @@ class BootTest : public SchemeTest {
       console.Clear();
       const sim::FirmwareError e = ErrorOf([&] { scheme->Initialize(); });
       EXPECT_EQ(e.code, row.code) << row.what;
-      EXPECT_EQ(e.message, row.message) << row.what;
+      // The missing signature, where it was looked for and what the image holds there.
+      const std::string signature = "No boot structure signature B1 B1 0D 40 at the start of image block " +
+                                    std::to_string(params.dev_blocks - 4) + " (the fourth from the end): it reads B1 B1 0D 41";
+      EXPECT_EQ(e.message, row.message ? std::string(row.message) : signature) << row.what;
       check(row.what);
       fw.FailAllocationAfter(-1);
       Destroy();
@@ -264,7 +268,7 @@ TEST_F(Mx51Test, CannotRunOnThisPart) {
   console.Clear();
   const sim::FirmwareError e = ErrorOf([&] { scheme->Initialize(); });
   EXPECT_EQ(e.code, 40u);
-  EXPECT_EQ(e.message, "");
+  EXPECT_EQ(e.message, "Skip_MX51 needs pages of 4096 + 224 bytes; the device's pages have 2048 + 64");
   EXPECT_TRUE(console.Contains("BBM Skip_MX51 only support device with 4096 + 224 bytes page size.\n"));
   EXPECT_TRUE(fw.sel_set_calls.empty());
 }

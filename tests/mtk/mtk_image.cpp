@@ -4,6 +4,7 @@
 //                        and the remap table in block 29 (schemes 99 and 157)
 //   mtk_image vrb4 FILE  FMD 4: code blocks 2..11, FS blocks 20..24 and their header 25, the remap
 //                        table at the start of block 30 (schemes 178 and 185, mode 3)
+//   mtk_image vrb4gap FILE  the same with the last two FS blocks in the third region
 //   mtk_image im FILE    the V310 IM image of MtkImImage.h (scheme 232)
 //   mtk_image vrb5 FILE  FMD 5: code blocks 0..5, one FS group at 10 (header 10, remap block 11,
 //                        data 12..15), the block table from main byte 4 of block 30 (mode 1)
@@ -57,13 +58,15 @@ bool Ftl(const char* path) {
   return image.Write(path);
 }
 
-// The remap table at image offset 30 x B: L = 5, values 0..4; the region header model is the page
-// before it.
-bool Vrb4(const char* path) {
+// The remap table at image offset 30 x B: L = 5, values 0..4 (vrb4gap: 0, 1, 2, 500, 501, which
+// pass over the second region of a four-region area); the region header model is the page before
+// it.
+bool Vrb4(const char* path, bool gap) {
   Image image(31);
   image.Erase(30);
   image.Le32(size_t(30) * BLOCK, 5);
-  for (unsigned l = 0; l < 5; ++l) image.Le32(size_t(30) * BLOCK + 4 + 4 * l, l);
+  const unsigned values[5] = {0, 1, 2, gap ? 500u : 3u, gap ? 501u : 4u};
+  for (unsigned l = 0; l < 5; ++l) image.Le32(size_t(30) * BLOCK + 4 + 4 * l, values[l]);
   return image.Write(path);
 }
 
@@ -95,15 +98,15 @@ bool Im(const char* path) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: mtk_image ftl|vrb4|vrb5|im FILE\n");
+    std::fprintf(stderr, "usage: mtk_image ftl|vrb4|vrb4gap|vrb5|im FILE\n");
     return 2;
   }
   const std::string kind = argv[1];
   bool ok = false;
   if (kind == "ftl")
     ok = Ftl(argv[2]);
-  else if (kind == "vrb4")
-    ok = Vrb4(argv[2]);
+  else if (kind == "vrb4" || kind == "vrb4gap")
+    ok = Vrb4(argv[2], kind == "vrb4gap");
   else if (kind == "vrb5")
     ok = Vrb5(argv[2]);
   else if (kind == "im")

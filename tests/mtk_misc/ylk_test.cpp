@@ -67,6 +67,13 @@ class Ylk : public MtkMiscTest {
     fw.SetValue("Bit Mask Table Size", 512);
   }
   BBMgr_MTK_YLK* Scheme() { return static_cast<BBMgr_MTK_YLK*>(scheme); }
+  // The scheme with tables of these sizes, no failure report yet.
+  void StartSized(u32 table_size, u32 mask_size) {
+    fw.SetValue("Bad Block Table Size", table_size);
+    fw.SetValue("Bit Mask Table Size", mask_size);
+    Start(148);
+    fw.miscompares.clear();
+  }
   // The built page `page` of image block `block` for socket s, the image page it started from.
   std::vector<u8> Built(u32 block, u32 page, u32 s, std::vector<u8>* image = nullptr) {
     BlockWindow w = Window(block);
@@ -212,10 +219,7 @@ TEST_F(Ylk, SocketsTheTablesCannotDescribeFail) {
       {"bit mask", 80, 1, {8}, "Bad block Table overflow : 1 bad blocks on DUT1 \n"},
   };
   for (const Row& row : rows) {
-    fw.SetValue("Bad Block Table Size", row.table_size);
-    fw.SetValue("Bit Mask Table Size", row.mask_size);
-    Start(148);
-    fw.miscompares.clear();
+    StartSized(row.table_size, row.mask_size);
     BadLists bad;
     bad[0] = row.bad;
     bad[2] = {3};
@@ -276,6 +280,30 @@ TEST_F(Ylk, SettingsOutsideTheDeviceAreRefused) {
   params.img_blocks = 4097;
   const sim::FirmwareError e = ErrorOf([&] { Start(148); });
   EXPECT_EQ(e.message, "Image blks exceed device blks");
+}
+
+TEST_F(Ylk, TablesOfSizeZeroAreEmpty) {
+  // A table of 0 bytes has nothing to fill or copy: the pages keep the image's bytes there, and a
+  // bad image block that the empty bit mask cannot describe fails its socket.
+  struct Row {
+    u32 table_size;
+    u32 mask_size;
+  } rows[] = {{0, 512}, {80, 0}, {0, 0}};
+  for (const Row& row : rows) {
+    StartSized(row.table_size, row.mask_size);
+    BadLists bad;
+    if (row.mask_size == 0) bad[1] = {10};
+    EXPECT_EQ(PowerUp(bad), 0) << row.table_size << "/" << row.mask_size;
+    EXPECT_EQ(fw.miscompares.empty(), row.mask_size != 0) << row.table_size << "/" << row.mask_size;
+    for (const sim::MisCompareCall& c : fw.miscompares) EXPECT_EQ(c.mask, 0x2) << "only the socket of block 10";
+    std::vector<u8> image;
+    const std::vector<u8> mask = Built(4095, 3, 0, &image);
+    EXPECT_EQ(mask, Expected(image, 0, std::vector<u8>(row.mask_size, 0xFF))) << row.table_size << "/" << row.mask_size;
+    BlockWindow w = Window(4095);
+    const Answer table = Ask(4095, 4, w);
+    EXPECT_EQ(table.mode, row.table_size ? BadBlockMgr::DATA_MODE_SCHEME : BadBlockMgr::DATA_MODE_IMAGE);
+    Destroy();
+  }
 }
 
 TEST_F(Ylk, BlocksAndPagesOutsideTheDeviceAreRangeErrors) {

@@ -314,6 +314,54 @@ TEST_F(BootMap, Block0Page0CarriesEachSocketsMapAndTheCodeAfterIt) {
   EXPECT_EQ(data[0], image.data() + 2112);
 }
 
+TEST_F(BootMap, MarkChecksReadTheImagePageAndKnowTheSchemesOwnPage) {
+  params.img_blocks = 2;
+  std::vector<u8> image(size_t(2) * 64 * 2112, 0x5A);
+  for (u32 p = 0; p < 128; ++p) std::fill_n(image.begin() + 2112 * p + 2048, 64, 0xFF);
+  image[2048 + 5] = 0x00;  // the image's spare byte 5 of block 0 page 0: the boot page does not take it
+  ImagePageInfo info = Window(image, 0);
+  TableSet({{0, 999, 500}});
+  Start(261);
+  ASSERT_EQ(PowerUp(BadLists()), 0);
+  BadBlockMgr::DATA_MODE_E mode;
+  u8* data[4] = {};
+  scheme->PageDataGet(0, 0, mode, data, info);
+  ASSERT_EQ(mode, BadBlockMgr::DATA_MODE_SCHEME);
+  const std::vector<u8> boot(data[0], data[0] + 2112);
+  // The data file's mark check reads the image page, not the page the scheme built.
+  scheme->ImageMarkPageGet(0, 0, mode, data, info);
+  EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_IMAGE);
+  for (u32 s = 0; s < 4; ++s) EXPECT_EQ(data[s], image.data()) << s;
+  scheme->PageDataGet(0, 1, mode, data, info);
+  scheme->ImageMarkPageGet(0, 1, mode, data, info);
+  EXPECT_EQ(data[0], image.data() + 2112) << "every other page as programmed";
+
+  // The scan: only block 0 page 0 may carry the scheme's own byte at the mark; a boot page of the
+  // scheme is its own, a factory mark on an erased or zeroed page is not, nor a page whose data no
+  // longer matches its code.
+  EXPECT_TRUE(scheme->OwnMarkPageQuery(0, 0));
+  EXPECT_FALSE(scheme->OwnMarkPageQuery(0, 1));
+  EXPECT_FALSE(scheme->OwnMarkPageQuery(1, 0));
+  std::vector<u8> erased(2112, 0xFF);
+  erased[2048] = 0x00;
+  std::vector<u8> flipped = boot;
+  flipped[300] ^= 0x10;
+  std::vector<u8> spare = boot;
+  spare[2048 + 3] = 0x00;
+  const std::vector<u8> zeroed(2112, 0x00);
+  const struct {
+    const char* what;
+    const std::vector<u8>& page;
+    bool own;
+  } rows[] = {{"boot page", boot, true},
+              {"factory mark", erased, false},
+              {"zeroed page", zeroed, false},
+              {"data off its code", flipped, false},
+              {"spare byte 3", spare, false}};
+  for (const auto& row : rows) EXPECT_EQ(scheme->OwnMarkPageCheck(0, 0, row.page.data()), row.own) << row.what;
+  EXPECT_FALSE(scheme->OwnMarkPageCheck(1, 0, boot.data()));
+}
+
 // --- 257: checks keyed on End, identity maps, the report and the table-style answers.
 
 class Iecc : public PartitionTest {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "BBMgr_Parloquin2.h"
 #include "BBMgr_Parloquin2_1.h"
@@ -135,6 +136,68 @@ TEST_F(Parloquin, AddressWordsFollowEachSocketsBlocks) {
   // A new set of devices starts again from the image.
   PowerUp(BadLists());
   EXPECT_EQ(Be32(Serve(R0_51, 0).page[0], 0), (R0_51 + 28) * A + 0x40);
+}
+
+TEST_F(Parloquin, RedirectsLeaveWordsWhoseBlockIsBeyondTheDevice) {
+  // The redirect blocks of both schemes, no bad blocks: the run block (T + 2 = 81; Q1 + 2 = 82;
+  // Q2 + 2 = 86). A word of block 32395 is no address: it and its code word stay the image's.
+  struct Row {
+    u32 id;
+    u32 block;
+    u32 companion;
+    u32 target;
+  } rows[] = {{51, 79, 80, 81}, {65, 80, 81, 82}, {65, 84, 85, 86}};
+  for (const Row& row : rows) {
+    const u32 address = (row.target + 1) * A + 0x6B3E;
+    ImageWord(row.block, 2048, 0xFD176B3Eu);
+    ImageWord(row.block, 2052, address);
+    Start(row.id);
+    EXPECT_EQ(PowerUp(BadLists()), 0);
+    const Served words = Serve(row.block, 0);
+    const Served codes = Serve(row.companion, 0);
+    const u32 moved = row.target * A + 0x6B3E;
+    const u8 bytes[4] = {u8(moved >> 24), u8(moved >> 16), u8(moved >> 8), u8(moved)};
+    for (u32 s = 0; s < 4; ++s) {
+      EXPECT_EQ(Be32(words.page[s], 2048), 0xFD176B3Eu) << row.block << " socket " << s;
+      EXPECT_EQ(Be32(codes.page[s], 2048), 0xFFFFFFFFu) << row.companion << " socket " << s;
+      EXPECT_EQ(Be32(words.page[s], 2052), moved) << row.block << " socket " << s;
+      EXPECT_EQ(Be32(codes.page[s], 2052), BBMgr_Parloquin2Layout::tools_calculate_ecc(bytes, 4)) << row.companion;
+    }
+    Destroy();
+    ImageWord(row.block, 2048, 0xFFFFFFFFu);
+    ImageWord(row.block, 2052, 0xFFFFFFFFu);
+  }
+}
+
+TEST_F(Parloquin, ClampsNeverLandOnAListedBadBlock) {
+  // A clamp onto a listed bad block leaves the block out on that socket: no block, no page data.
+  // The last regions clamp before their walk leaves the device.
+  struct Row {
+    u32 id;
+    u32 socket;
+    std::vector<u32> bad;
+    u32 logical;
+    u32 phys;
+  } rows[] = {
+      {51, 0, {1, 64}, 62, 63},           {51, 0, {1, 64}, 63, BadBlockMgr::NO_BLOCK},
+      {51, 0, {1, 64}, 64, BadBlockMgr::NO_BLOCK}, {65, 1, {1, 64}, 64, BadBlockMgr::NO_BLOCK},
+      {51, 2, {4095}, 4094, 4094},        {51, 2, {4095}, 4095, BadBlockMgr::NO_BLOCK},
+      {65, 1, {3800}, 3800, 3801},        {65, 1, {3800}, 4094, 4095},
+      {65, 1, {3800}, 4095, 4095},        {51, 3, {1}, 64, 64},
+  };
+  for (const Row& row : rows) {
+    Start(row.id);
+    BadLists bad;
+    bad[row.socket] = row.bad;
+    EXPECT_EQ(PowerUp(bad), 0);
+    const Phys phys = Translate(row.logical);
+    EXPECT_EQ(phys[row.socket], row.phys) << row.id << " logical " << row.logical;
+    EXPECT_EQ(phys[(row.socket + 1) % 4], row.logical) << row.id << " logical " << row.logical << ", a socket without";
+    const Served page = Serve(row.logical, 1);
+    EXPECT_EQ(page.page[row.socket].empty(), row.phys == BadBlockMgr::NO_BLOCK) << row.id << " logical " << row.logical;
+    EXPECT_FALSE(page.page[(row.socket + 1) % 4].empty());
+    Destroy();
+  }
 }
 
 TEST_F(Parloquin, Scheme65Layout) {

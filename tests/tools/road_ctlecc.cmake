@@ -59,11 +59,17 @@ progsim_case(ctlecc_134_image_ends_early 3
              NOMATCH "program: done" ABSENT ${dev134})
 set_tests_properties(progsim_ctlecc_134 progsim_ctlecc_134_faults progsim_ctlecc_134_image_ends_early
                      PROPERTIES FIXTURES_REQUIRED ctlecc_boot_image RESOURCE_LOCK ctlecc_boot_image)
+# An image without the structure (the generated one, erased from block 32 on): the error names the
+# signature, the block it was looked for in and what is there.
+progsim_case(ctlecc_134_no_signature 3
+             "fatal error 40 at BBMgr_Skip_MX31.cpp line [0-9]+: No boot structure signature B1 B1 0D 40 at the start of image block 4092 \\(the fourth from the end\\): it reads FF FF FF FF"
+             ARGS run --scheme 134 --fill device --bad 1:20 ${ce_job} NOMATCH "program: done")
 
 # --- 177: refused on this part's 2,048 + 64-byte pages before any job touches a device.
 set(dev177 ${ce_out}/177.dev)
-progsim_case(ctlecc_177 3 "Bad blocking scheme = Skip_MX51.*fatal error 40 at BBMgr_Skip_MX51.cpp"
-         ARGS run --scheme 177 --devices ${dev177} --bad 1:20 ${ce_job} NOMATCH "program: done" ABSENT ${dev177})
+progsim_case(ctlecc_177 3
+             "Bad blocking scheme = Skip_MX51.*fatal error 40 at BBMgr_Skip_MX51.cpp line [0-9]+: Skip_MX51 needs pages of 4096 \\+ 224 bytes; the device's pages have 2048 \\+ 64"
+             ARGS run --scheme 177 --devices ${dev177} --bad 1:20 ${ce_job} NOMATCH "program: done" ABSENT ${dev177})
 
 # --- 152 and 240: the defaults (4 header blocks, 4 boot copies of 1 block from 4, 8 spare boot
 # blocks, the file system from 16). Skt2 (bad 5): header fields from 16 (4,096 blocks, copy 0, the

@@ -37,6 +37,31 @@ foreach(scheme 178 185)
   endforeach()
 endforeach()
 
+# Mode 0 maps no code block: the file-system area starts where it is set, on every socket.
+foreach(scheme 178 185)
+  mtk_road(road_${scheme}_mode0 0 "${mtk_pass}"
+           ARGS run --scheme ${scheme} --image ${mtk_dir}/vrb4.img --settings ${mtk_settings}/vrb-fmd4.settings
+                --set "Feature set=0" --bad 1:3,202,101 --bad 3:12 ${mtk_jobs})
+endforeach()
+
+# 178's debug console: the FMD 4 region headers of four regions, the data passing over the second
+# (progsim's stderr follows its stdout here); the FMD 5 group and its remap block found past the
+# bad blocks 307 and 306 of Skt1, through entries of other tags. 185 prints none of these lines.
+set(vrb_regions --image ${mtk_dir}/vrb4gap.img --settings ${mtk_settings}/vrb-fmd4.settings
+                --set "FileSystem Physical number of Blocks=1024" --bad 1:3,202,101 --bad 3:12 ${mtk_jobs})
+mtk_road(road_178_console_fmd4 0
+         "${mtk_pass}.*pattern block 25 programmed\n.*pattern block 28 programmed\n.*Make m_dwReMapIndex\n.*Make Pattern blk for region0 : 25 ==> 100\nNo DATA Make Pattern blk for region1 : 26 ==> 356\nMake Pattern blk for region2 : 27 ==> 612\nLAST Make Pattern blk for region3 : 28 ==> 868\n"
+         ARGS run --debug --scheme 178 ${vrb_regions})
+set(vrb_groups --image ${mtk_dir}/vrb5.img --settings ${mtk_settings}/vrb-fmd5.settings --bad 1:3,202,307,306
+               --bad 3:12 ${mtk_jobs})
+mtk_road(road_178_console_fmd5 0
+         "${mtk_pass}.*region_num = 0 \n.*disk_loop = 0\ndisk_start = 10, disk_num_blks = 6, \nRegion.GroupNum = 3\nPhysicalBlkNum = 12, DataBlknum = 4\nRvdBlkStartLogAddr = 0, RvdBlkStartAddr = 4\nRegion.DataBlknum = 4\nremap_idx = 11  RvdBlkIdx\\[0\\]  = 4 \nphysical_blk = 307  \n.*remap_idx = 11  RvdBlkIdx\\[0\\]  = 4 \nphysical_blk = 305  \nremap_idx = 8  RvdBlkIdx\\[0\\]  = 4 \nphysical_blk = 304  \nremap_idx = 7  RvdBlkIdx\\[0\\]  = 4 \nphysical_blk = 303  \nFS map block : m_dwBlockMap\\[3\\]\\[11\\] = 303"
+         ARGS run --debug --scheme 178 ${vrb_groups})
+mtk_road(road_185_console 0 "${mtk_pass}" NOMATCH "Pattern blk|pattern block|disk_loop|Region.GroupNum|remap_idx"
+         ARGS run --debug --scheme 185 ${vrb_groups})
+mtk_road(road_185_console_fmd4 0 "${mtk_pass}" NOMATCH "Pattern blk|pattern block|disk_loop|Region.GroupNum|remap_idx"
+         ARGS run --debug --scheme 185 ${vrb_regions})
+
 # A second job on the same devices finds the scheme's own pages where it put them.
 function(mtk_twice name match)
   cmake_parse_arguments(T "" "NOMATCH" "FIRST;SECOND" ${ARGN})

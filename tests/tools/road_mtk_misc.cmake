@@ -61,6 +61,16 @@ progsim_case(road_148_overflow 1 "Bad block Table overflow : 1 bad blocks on DUT
              ARGS run --scheme 148 --fill device --set "Bad Block Table Size=80" --set "Bit Mask Table Size=1" --bad 1:10
                   --bad 3:3 power-up erase program verify power-down)
 
+# Tables of size 0 are empty: the devices without bad blocks pass, the one with a bad block fails.
+foreach(sizes "Bad Block Table Size=0;Bit Mask Table Size=512" "Bad Block Table Size=80;Bit Mask Table Size=0")
+  string(REGEX REPLACE "^Bad Block Table Size=([0-9]+);.*=([0-9]+)$" "\\1_\\2" tag "${sizes}")
+  list(GET sizes 0 table)
+  list(GET sizes 1 mask)
+  progsim_case(road_148_empty_${tag} 1 "program: done.*verify: done.*Skt1 +pass.*Skt2 +pass.*Skt3 +FAIL.*Skt4 +pass"
+               ARGS run --scheme 148 --fill device --set ${table} --set ${mask} --bad 3:3 power-up erase program verify
+                    power-down)
+endforeach()
+
 # Scheme 214: bad image blocks on the reserve from 4,095 down, the map sectors on the reserve's
 # first two good blocks (4,015 and 4,016 on socket 3, whose 4,014 is bad).
 mtk_misc_road(214 214 READBACK RUN --fill device --bad 1:20,21 --bad 3:12,4014,4095 --bad 4:4050

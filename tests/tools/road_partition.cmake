@@ -19,9 +19,23 @@ set(dut "Not enough blocks in partition 1 on DUT3 \n")
 foreach(scheme 26 217 219 231 259)
   partition_road(${scheme} ${scheme} qmp.settings "${part_bad}" "${skt}")
 endforeach()
-# The code of 261's block 0 page 0 lies in the spare bytes from the first on, where this part's
-# factory mark sits: the image mark check (and with it the rescan at power-down) is off.
-partition_road(261 261 qmp.settings "${part_bad}" "${skt}" --set "Check BB Marker In DataFile=0")
+partition_road(261 261 qmp.settings "${part_bad}" "${skt}")
+# 261's block 0 page 0 carries its code from spare byte 0 on, where this part's factory mark sits:
+# with these bad blocks the code byte there is 00h on Skt1 (and Skt2, Skt3). The image's mark
+# check reads the data file's page, the rescan at power-down and a later power-up know the page
+# as the scheme's own: the job and a second run on the devices pass. A data file with a mark in
+# another page is still refused.
+progsim_bytes(road_261_boot_page 1 0-0 "0:0:2048:00"
+              MATCH "program: done.*verify: done.*Skt1 +pass.*Skt2 +pass.*Skt3 +pass.*Skt4 +pass"
+              ARGS run --scheme 261 --settings ${part_dir}/qmp.settings --bad 1:4,9 --bad 2:7,11 --bad 3:12,16
+                   --bad 4:20 ${part_job}
+              SECOND run --scheme 261 --settings ${part_dir}/qmp.settings power-up verify power-down
+              SECOND_MATCH "verify: done.*Skt1 +pass.*Skt2 +pass.*Skt3 +pass.*Skt4 +pass")
+add_test(NAME progsim_road_261_marked_image
+         COMMAND ${CMAKE_COMMAND} -DPROGSIM=$<TARGET_FILE:progsim> -DDIR=${CMAKE_CURRENT_BINARY_DIR}
+                 "-DRUN=run;--scheme;261;--settings;${part_dir}/qmp.settings;--bad;1:4,9;${part_job}"
+                 "-DMATCH=Datafile has invalid bad block mark: blk=1, page=0\n.*program: fatal error 553"
+                 -P ${part_dir}/marked_image.cmake)
 foreach(scheme 190 153 105 116 114 129)
   partition_road(${scheme} ${scheme} qmp.settings "${part_bad}" "${dut}")
 endforeach()

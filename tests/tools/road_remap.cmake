@@ -42,6 +42,30 @@ remap_dump(65 2 0-0 "0:5061726c6f7175696e32000200000082000000820000;256:00c80000
            ARGS run --scheme 65 --set "Parloquin2 - language cnt=4" --workspace 18923520 --fill device --bad 1:20,21
                 --bad 2:100 ${remap_jobs})
 
+# 51 and 65 on images whose rewritten blocks hold a word beyond the device (block 32767 or 32395)
+# and an address (tests/tools/remap/parloquin_image.cpp): the word and its code word stay the
+# image's, the address follows the socket's run block. Skt1 of 51 has T = 81 (bad block 66): its
+# logical 79 and 80 are blocks 81 and 82, the address goes to T + 2 = 83. Skt2 of 65 keeps Q1 = 80
+# and Q2 = 84: the addresses go to 82 and 86. The clamps: bad blocks 1 and 64 leave logical 63 and
+# 64 out on their socket, a bad block 4095 (51) leaves 4095 out, a bad block 3800 (65) puts 4095
+# and 4094 on block 4095; every socket passes the blank check, program and verify.
+add_executable(parloquin_image ${remap_dir}/parloquin_image.cpp)
+foreach(scheme 51 65)
+  add_test(NAME parloquin_image_${scheme}
+           COMMAND parloquin_image ${scheme} ${CMAKE_CURRENT_BINARY_DIR}/parloquin${scheme}.img)
+  set_tests_properties(parloquin_image_${scheme} PROPERTIES FIXTURES_SETUP parloquin_images)
+endforeach()
+set(parloquin_jobs power-up erase blank-check program verify power-down)
+remap_dump(51_words 1 79-84 "81:0:0:00a60010;81:0:2048:ffffa86b;82:0:0:0026000a;82:0:2048:ffffffff"
+           MATCH "blank-check: done.*${remap_pass}"
+           ARGS run --scheme 51 --image ${CMAKE_CURRENT_BINARY_DIR}/parloquin51.img --workspace 13516800 --fill device
+                --bad 1:66 --bad 2:1,64 --bad 3:4095 --bad 4:300 ${parloquin_jobs})
+remap_dump(65_words 2 80-85 "80:0:0:fd176b3e00a56b3e;81:0:0:ffffffff00000003;84:0:0:fd176b3e00ad6b3e;85:0:0:ffffffff001a0005"
+           MATCH "blank-check: done.*${remap_pass}"
+           ARGS run --scheme 65 --set "Parloquin2 - language cnt=4" --image ${CMAKE_CURRENT_BINARY_DIR}/parloquin65.img
+                --workspace 18923520 --fill device --bad 1:20,21 --bad 2:1,64 --bad 3:3800 --bad 4:66 ${parloquin_jobs})
+set_tests_properties(progsim_road_51_words progsim_road_65_words PROPERTIES FIXTURES_REQUIRED parloquin_images)
+
 # 174: Skt1's tables in 4091 .. 4095 with their markers; bad block 100 is replaced by 4011
 # (BBM entry 0) and marked in the BBT.
 remap_dump(174 1 4091-4095 "200:0000;2049:00;2108:6d314262;137276:6242306d;270361:fc;272444:74314262;407612:62423074;542780:664e3069"
