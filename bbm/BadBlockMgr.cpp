@@ -497,6 +497,13 @@ u32 BadBlockMgr::PairSkipGet(u32 s, u32 block) const {
 }
 
 void BadBlockMgr::SkipTranslate(u32 block, u32* phys, const SkipRule& rule) {
+  if (m_read_job && rule.check != SKIP_CHECK_NONE) {
+    for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
+      const u32 b = SkipBlockGet(s, block, rule);
+      phys[s] = b >= m_dev_blocks ? NO_BLOCK : b > rule.clamp ? rule.clamp : b;
+    }
+    return;
+  }
   const u16 active = rule.check == SKIP_CHECK_ACTIVE ? ActiveDUTMaskGet() : 0;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     phys[s] = SkipBlockGet(s, block, rule);
