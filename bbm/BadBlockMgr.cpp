@@ -516,6 +516,13 @@ void BadBlockMgr::SkipTranslate(u32 block, u32* phys, const SkipRule& rule) {
   }
 }
 
+void BadBlockMgr::BlockMapTranslate(const BBBlockMap& map, u32 block, u32* phys) const {
+  if (m_read_job)
+    map.PhysGet(block, phys);
+  else
+    map.PhysGetChecked(block, phys);
+}
+
 u32 BadBlockMgr::SkipBlocksProgGet() const {
   const u32 fit = m_dev_blocks - m_blk_bad_max;
   return m_img_blocks < fit ? m_img_blocks : fit;

@@ -277,6 +277,9 @@ class BadBlockMgr {
   // phys[0..3] for `block` on every socket, with the rule's range check and clamp. In a read job
   // a checked result at or past the device end is NO_BLOCK instead of error 40.
   void SkipTranslate(u32 block, u32* phys, const SkipRule& rule);
+  // phys[0..3] for `block` from a scheme's block map: an entry UNMAPPED on an active socket is
+  // error 40 (BBBlockMap::PhysGetChecked), but in a read job stays UNMAPPED on that socket.
+  void BlockMapTranslate(const BBBlockMap& map, u32 block, u32* phys) const;
   // The count of the skip schemes: every logical block fits a socket with m_blk_bad_max bad
   // blocks (unsigned: with more bad blocks allowed than blocks the image size counts).
   u32 SkipBlocksProgGet() const;
