@@ -497,6 +497,13 @@ u32 BadBlockMgr::PairSkipGet(u32 s, u32 block) const {
 }
 
 void BadBlockMgr::SkipTranslate(u32 block, u32* phys, const SkipRule& rule) {
+  if (m_read_job && rule.check != SKIP_CHECK_NONE) {
+    for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
+      const u32 b = SkipBlockGet(s, block, rule);
+      phys[s] = b >= m_dev_blocks ? NO_BLOCK : b > rule.clamp ? rule.clamp : b;
+    }
+    return;
+  }
   const u16 active = rule.check == SKIP_CHECK_ACTIVE ? ActiveDUTMaskGet() : 0;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     phys[s] = SkipBlockGet(s, block, rule);
@@ -514,6 +521,13 @@ void BadBlockMgr::SkipPastEndRaise(u32 s, u32 block, u16 line, const char* file)
   std::snprintf(msg, sizeof msg, "Block %u skips past the device's last block (%u) on Skt%u", block, m_dev_blocks - 1,
                 SocketNumChange(s + 1));
   ExcErrorMsg(EXC_RANGE, line, file, msg);
+}
+
+void BadBlockMgr::BlockMapTranslate(const BBBlockMap& map, u32 block, u32* phys) const {
+  if (m_read_job)
+    map.PhysGet(block, phys);
+  else
+    map.PhysGetChecked(block, phys);
 }
 
 u32 BadBlockMgr::SkipBlocksProgGet() const {

@@ -373,6 +373,19 @@ int StdNand::VerifyBlock_SM(ImagePageInfo& info, u32 block, u32* dieBlock) {
 
 // --- Read.
 
+namespace {
+
+// The scheme's read-job state for the length of a read, cleared however the read ends.
+struct ReadJobScope {
+  explicit ReadJobScope(BadBlockMgr* bbm) : m_bbm(bbm) { m_bbm->ReadJobSet(true); }
+  ~ReadJobScope() { m_bbm->ReadJobSet(false); }
+  ReadJobScope(const ReadJobScope&) = delete;
+  ReadJobScope& operator=(const ReadJobScope&) = delete;
+  BadBlockMgr* m_bbm;
+};
+
+}  // namespace
+
 int StdNand::Read(ImagePageInfo& info) {
   FlashProgAPI* api = m_FlashProgAPI_p;
   BadBlockMgr* bbm = m_bb_mgr_p;
@@ -381,17 +394,28 @@ int StdNand::Read(ImagePageInfo& info) {
   Debugf("StdNand::Read()  blk %d to %d (paging end block is %d)\n", int(start), int(end) - 1,
          int(start + info.num_sectors - 1));
   m_bReadJob = true;
+  const ReadJobScope reading(bbm);
   SwitchToDie(0, nullptr);
   ChipEnable(false);
   const u32 port = api->SingleSktBaseAddrGet();
+  // The socket whose words the single-socket port returns.
+  u16 readDut = 1;
+  LM_Phapi::ActiveReadDUTGet(&readDut);
+  const u8 readSocket = u8(1u << ((readDut - 1) & 3));
   int result = ALG_OK;
   for (u32 i = start; i < end && !result; ++i) {
+    // A block the scheme left out of the job (as program and verify leave it) is not read.
+    if (!api->SectorSelGet(1, i + m_SectorSelBase)) continue;
     if (api->SysEvtChk()) {
       result = ALG_ABORTED;
       break;
     }
     u32 phys[MAX_SOCKET_NUM], dieBlock[MAX_SOCKET_NUM], dieIndex[MAX_SOCKET_NUM];
     BlockNumTranslate(i, phys, dieBlock, dieIndex);
+    // A read writes nothing, so a socket on which the scheme places the block on no device block
+    // fails nothing: it sits the block out (WindowRun). When that is the read socket there is
+    // nothing to read, and the buffer keeps what it holds for the block.
+    if (m_WindowOutDuts & readSocket) continue;
     result = DiesRun(dieIndex, [&] {
       for (u32 p = 0; p < m_PagesPerBlk; ++p) {
         u8* dst = nullptr;
@@ -402,9 +426,6 @@ int StdNand::Read(ImagePageInfo& info) {
           Fail(EXC_ASSERT, __LINE__, "assert failed: words per page <= m_PageWords");
           return int(ALG_READ_FAIL);
         }
-        bool stop = false;
-        WindowGuard(AlgorithmTypes::READ, i, p, BadBlockMgr::DATA_MODE_IMAGE, &dst, 0xFF, stop);
-        if (stop) return int(ALG_READ_FAIL);
         const int r = WindowRun([&] {
           api->SktAccessModeSet(1);
           if (PageReadCmd(i, dieBlock, p, 0, true)) return int(ALG_READ_FAIL);

@@ -29,7 +29,7 @@ class BBMgr_TQ_Table : public BBMgr_Skip {
   static constexpr u8 VERSION = 0x02;
   static constexpr u32 COUNT_OFFSET = 16;
 
-  void BlockNumTranslate(u32 logical, u32* phys) override { m_log2phys.PhysGetChecked(logical, phys); }
+  void BlockNumTranslate(u32 logical, u32* phys) override { BlockMapTranslate(m_log2phys, logical, phys); }
   u32 NumBlocksProgGet() override { return m_dev_blocks; }
   u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
   void PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override {

@@ -208,6 +208,12 @@ class BadBlockMgr {
   u32 UserDataSizeCheck(u32 size);
   // Copies the socket's listed blocks into the shared flat list; returns their count.
   u32 GetBadBlockTable(u32 socket, u32** list);
+  // Set by the NAND algorithm for the length of a read job. A read writes no device, so a logical
+  // block that the scheme places on no block of a socket is no error then: the shared translation
+  // helpers answer NO_BLOCK for that socket (the read leaves it out of the block) where a program
+  // or verify ends with their error.
+  void ReadJobSet(bool on) { m_read_job = on; }
+  bool ReadJobGet() const { return m_read_job; }
 
   // Registration answer helpers: an id travels in the pointer-sized answer.
   static void* IdToAnswer(u32 id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
@@ -279,10 +285,14 @@ class BadBlockMgr {
   // Socket s's block for `block` under the rule, before the range check and the clamp. A block on
   // the far side of `start` stays as it is; a walk below block 0 gives 0xFFFFFFFF.
   u32 SkipBlockGet(u32 s, u32 block, const SkipRule& rule) const;
-  // phys[0..3] for `block` on every socket, with the rule's range check and clamp.
+  // phys[0..3] for `block` on every socket, with the rule's range check and clamp. In a read job
+  // a checked result at or past the device end is NO_BLOCK instead of error 40.
   void SkipTranslate(u32 block, u32* phys, const SkipRule& rule);
   // Error 40 for a walk from `block` that ran past the device's last block on socket s.
   void SkipPastEndRaise(u32 s, u32 block, u16 line, const char* file);
+  // phys[0..3] for `block` from a scheme's block map: an entry UNMAPPED on an active socket is
+  // error 40 (BBBlockMap::PhysGetChecked), but in a read job stays UNMAPPED on that socket.
+  void BlockMapTranslate(const BBBlockMap& map, u32 block, u32* phys) const;
   // The count of the skip schemes: every logical block fits a socket with m_blk_bad_max bad
   // blocks (unsigned: with more bad blocks allowed than blocks the image size counts).
   u32 SkipBlocksProgGet() const;
@@ -461,6 +471,8 @@ class BadBlockMgr {
   bool ListsReady(u16 line);
   void BadBlockListAppend(u32 s, u32 block);
   bool SFValueRequire(const char* name, u32* value, u16 line, const char* file, const char* before, const char* after);
+
+  bool m_read_job = false;
 };
 
 // The registration skeleton of a scheme source file: the scheme's name, source file and id, its

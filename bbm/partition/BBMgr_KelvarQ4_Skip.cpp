@@ -99,6 +99,8 @@ void BBMgr_KelvarQ4_Skip::Initialize() {
 
 void BBMgr_KelvarQ4_Skip::BlockNumTranslate(u32 block, u32* phys) {
   m_map.PhysGet(block, phys);
+  // A read leaves the socket out of such a block instead.
+  if (ReadJobGet()) return;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s)
     if (phys[s] == BBBlockMap::UNMAPPED) {
       ExcErrorMsg(EXC_CONFIG, __LINE__, LM_SRC_FILE, "A bad block (unused) padding sector is being translated.");

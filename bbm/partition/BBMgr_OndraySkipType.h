@@ -19,7 +19,7 @@ class BBMgr_OndraySkipType : public BBMgr_Skip {
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* p);
 
   void Initialize() override;
-  void BlockNumTranslate(u32 block, u32* phys) override { m_blk_map.PhysGetChecked(block, phys); }
+  void BlockNumTranslate(u32 block, u32* phys) override { BlockMapTranslate(m_blk_map, block, phys); }
   using BBMgr_Skip::BlockNumTranslate;
   u32 NumBlocksProgGet() override { return m_dev_blocks < m_img_blocks ? m_dev_blocks : m_img_blocks; }
   u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }

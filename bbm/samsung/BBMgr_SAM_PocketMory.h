@@ -42,7 +42,7 @@ class BBMgr_SAMSUNG_Pocketmory : public BadBlockMgr {
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* p);
 
   void Initialize() override;
-  void BlockNumTranslate(u32 block, u32* phys) override { m_map.PhysGetChecked(block, phys); }
+  void BlockNumTranslate(u32 block, u32* phys) override { BlockMapTranslate(m_map, block, phys); }
   u32 NumBlocksProgGet() override { return m_img_blocks; }
   u32 NumBlocksReadGet() override { return m_img_blocks; }
   void PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override;

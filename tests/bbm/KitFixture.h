@@ -26,7 +26,7 @@ class KitScheme : public BadBlockMgr {
     m_list.Take(m_flashapi_p, m_blk_bad_max, BB_ERROR(EXC_CONFIG, LIST_TEXT));
     m_pages.BuffersTake(m_flashapi_p, m_page_sz_bytes, BB_ERROR(EXC_CONFIG, PAGES_TEXT));
   }
-  void BlockNumTranslate(u32 block, u32* phys) override { m_map.PhysGetChecked(block, phys); }
+  void BlockNumTranslate(u32 block, u32* phys) override { BlockMapTranslate(m_map, block, phys); }
   u32 NumBlocksProgGet() override { return m_dev_blocks; }
   u32 NumBlocksReadGet() override { return m_dev_blocks; }
   void PageDataGet(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info) override {

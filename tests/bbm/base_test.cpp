@@ -486,4 +486,29 @@ TEST_F(Services, SkipFromAStartBlockChecksOnlyActiveSockets) {
   EXPECT_EQ(ErrorOf([&] { scheme->BlockNumTranslate_Skip(4095, phys, 0); }).code, EXC_RANGE);
 }
 
+// A read job writes nothing: a block that the walk puts at or past the device's end is NO_BLOCK
+// on that socket, active or not, where a program or verify ends with error 40.
+TEST_F(Services, SkipPastTheEndInAReadJobIsNoBlock) {
+  BadLists bad;
+  bad[0] = {5, 6};
+  bad[3] = {4095};
+  PowerUp(bad);
+  ActiveSocketsSet(0x6);
+  scheme->ReadJobSet(true);
+  u32 phys[4] = {};
+  scheme->BlockNumTranslate_Skip(4095, phys, 0);
+  const u32 expected[4] = {BadBlockMgr::NO_BLOCK, 4095, 4095, BadBlockMgr::NO_BLOCK};
+  for (u32 s = 0; s < 4; ++s) EXPECT_EQ(phys[s], expected[s]) << "socket index " << s;
+  scheme->BlockNumTranslate_Skip(4, phys, 0);
+  EXPECT_EQ(phys[0], 4u) << "a block inside the device is translated as ever";
+  EXPECT_EQ(phys[3], 4u);
+  ActiveSocketsSet(0xF);
+  scheme->BlockNumTranslate(4094, phys);
+  EXPECT_EQ(phys[0], BadBlockMgr::NO_BLOCK);
+  EXPECT_EQ(phys[1], 4094u);
+  scheme->ReadJobSet(false);
+  EXPECT_EQ(ErrorOf([&] { scheme->BlockNumTranslate(4094, phys); }).code, EXC_RANGE);
+  EXPECT_EQ(ErrorOf([&] { scheme->BlockNumTranslate_Skip(4095, phys, 0); }).code, EXC_RANGE);
+}
+
 }  // namespace

@@ -48,6 +48,9 @@ TEST_F(BlockMap, UnmappedEntriesFailOnlyActiveSockets) {
   const sim::FirmwareError e = ErrorOf([&] { Translate(7); });
   EXPECT_EQ(e.code, 40u);
   EXPECT_EQ(e.message, "Logical block 7 has no physical block on Skt2");
+  // A read job leaves such a socket out of the block: no error.
+  kit->ReadJobSet(true);
+  EXPECT_EQ(Translate(7), (Phys{70, UNMAPPED, UNMAPPED, UNMAPPED}));
 }
 
 TEST_F(BlockMap, NoEntryOutsideTheDeviceIsEverHandedOut) {

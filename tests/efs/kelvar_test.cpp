@@ -175,6 +175,10 @@ TEST_F(KelvarTest, PageDataAndTranslation) {
   const sim::FirmwareError e = ErrorOf([&] { Translate(150); });
   EXPECT_EQ(e.code, 553u);
   EXPECT_EQ(e.message, "A bad block (unused) padding sector is being translated.");
+  // A read job leaves the block out where it has no place.
+  scheme->ReadJobSet(true);
+  const Phys phys = Translate(150);
+  for (u32 s = 0; s < 4; ++s) EXPECT_EQ(phys[s], BBBlockMap::UNMAPPED) << "socket index " << s;
 }
 
 // Mend: a non-zero base result is handed on (no maps or system blocks are built then).

@@ -1,17 +1,21 @@
 // The job guard: a scheme that translates one logical block outside the device on one socket
 // (0xFFFFFFFF, "not placed", or a block at or beyond 4,096). Where the scheme hands data for that
-// socket, the socket fails with the job's operation and the block's address; the other sockets go
-// on with the block; nothing addresses the device with it. The simulated device keeps the row
+// socket, a program or verify fails the socket with the job's operation and the block's address (a
+// read, which writes nothing, fails no socket); the other sockets go on with the block; nothing
+// addresses the device with it. The simulated device keeps the row
 // bytes modulo its size, so an unguarded address lands on a real block: 4,096 on block 0,
 // 0xFFFFFFFF on block 4,095 (the wrap block of the checks below).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
 
+#include "AddressMap.h"
 #include "JobFixture.h"
 #include "MTI_MT29F4G08ABBDAH4_VFBGA63.h"
+#include "hwbus.h"
 
 namespace {
 
@@ -173,12 +177,13 @@ TEST_P(WindowGuardJobs, TheSocketOutsideFailsWhereItHasDataAndIsNeverAddressed) 
     ExpectOneFailure(fw, AlgorithmTypes::VERIFY, OUT_MASK, address);
   }
 
-  if (c.nullPage) return;  // the read hands one buffer for every socket: it has data for all
+  // A read writes nothing: the socket outside sits the block out and fails nothing.
   fw.miscompares.clear();
   std::vector<u8> read;
   ASSERT_EQ(Read(&read), ALG_OK);
-  ExpectOneFailure(fw, AlgorithmTypes::READ, OUT_MASK, address);
+  EXPECT_TRUE(fw.miscompares.empty()) << MisComparesText(fw);
   EXPECT_TRUE(read == m_image) << "the read socket (index 0) gives the image";
+  ExpectWrapBlockUntouched();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,6 +197,31 @@ INSTANTIATE_TEST_SUITE_P(
                       GuardCase{"CpuNullPage", Engine::CPU, 0xFFFFFFFF, true},
                       GuardCase{"StateMachineNullPage", Engine::STATE_MACHINE, DEVICE_BLOCKS, true}),
     [](const ::testing::TestParamInfo<GuardCase>& i) { return std::string(i.param.name); });
+
+// When the socket outside is the one the read takes its words from, the block has nothing to
+// read: the buffer keeps what it held there, the other blocks come from that socket's device, and
+// no socket fails. A block the scheme deselected is not read either.
+TEST_F(WindowGuardTest, ReadLeavesTheBlockOutOfTheBufferOnTheReadSocket) {
+  Start(0xFFFFFFFF, Engine::STATE_MACHINE);
+  ASSERT_EQ(Job(OP_PROGRAM), ALG_OK);
+  fw.miscompares.clear();
+  // Socket index OUT_SOCKET is the read socket, all four stay active.
+  hwbus::Write16(sim::FpgaRegAddr(6), u16(0xF000 | OUT_SOCKET << 8));
+  fw.SectorSelSet(1, 0, false);
+  std::vector<u8> read;
+  ASSERT_EQ(Read(&read), ALG_OK);
+  EXPECT_TRUE(fw.miscompares.empty()) << MisComparesText(fw);
+  for (u32 b = 0; b < IMAGE_BLOCKS; ++b) {
+    const auto first = read.begin() + long(b * BLOCK_BYTES);
+    const bool kept = b == OUT_BLOCK || b == 0;
+    if (kept) {
+      EXPECT_TRUE(std::all_of(first, first + BLOCK_BYTES, [](u8 v) { return v == 0; })) << "block " << b;
+    } else {
+      EXPECT_TRUE(std::equal(first, first + BLOCK_BYTES, m_image.begin() + long(b * BLOCK_BYTES))) << "block " << b;
+    }
+  }
+  ExpectWrapBlockUntouched();
+}
 
 // A stop answer ends the job with the path's failure code.
 TEST_F(WindowGuardTest, StopEndsTheJob) {
