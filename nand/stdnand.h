@@ -363,6 +363,30 @@ class StdNand : public FlashAlg64 {
   // Image address and size of a sector (block or OTP page) from the part's address map.
   bool SectorAddressGet(u32 sector, u64* start, u32* size);
 
+  // --- OTP pages: the steps the generic forms and the part's command set share
+  // (StdNand_OTPSectors.h).
+  // step(index, entry, target in the image window, elements) for each OTP page in the job's
+  // sector range and, unless all, selected for programming; the first non-zero answer ends the
+  // walk. A page beyond the address map or the window is refused (error 40, ALG_READ_FAIL).
+  template <class F>
+  int OTPSectorsRun(ImagePageInfo& info, bool all, F step);
+  // step(index, entry, elements) for each OTP page selected for programming, or every page with
+  // "Force OTP Blank Check" (no sector range); a page beyond the address map is refused with
+  // ALG_BLANK_FAIL.
+  template <class F>
+  int OTPBlankSectorsRun(F step);
+  // n elements of the data width from the single-socket port into target (big-endian words).
+  void OTPDataRead(u8* target, u32 n);
+  // n elements of an OTP page compared on every socket with the image elements (image null: with
+  // erased elements; byteWide: the low byte of each element with the image's bytes), each
+  // difference reported at its element's address; *failed set on a difference. False when the
+  // firmware said stop.
+  bool OTPCompare(DEV_OP_E op, const NAND_OTP_Sector& e, const u8* image, u32 n, bool byteWide, bool* failed);
+  // The generic forms' access to one OTP page (StdNand_OTPGeneric.cpp).
+  template <class F>
+  int OTPGenericAccess(const NAND_OTP_Sector& e, bool program, const u8* data, u32 n, bool firstRead, int resetFail,
+                       F body);
+
   // Runs step() once for each die that holds one of the sockets' blocks; the first non-zero result.
   template <class F>
   int DiesRun(u32* dieIndex, F step) {
