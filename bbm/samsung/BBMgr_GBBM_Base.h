@@ -9,7 +9,7 @@
 //
 // A scheme of the family states a Layout: its special blocks, settings order and checks, its
 // page kinds and the placement of its pages for each page geometry as constant rows. The master
-// serves them all; a scheme overrides only what its design changes.
+// serves them all; a scheme overrides only what it does differently.
 //
 // Logical blocks 0 .. N - 1 are the image's ordinary blocks, N .. N + specials - 1 the special
 // blocks, bottom front first. Kind buffers are whole pages (main then spare), built per socket at

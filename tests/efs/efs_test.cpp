@@ -1,6 +1,6 @@
 // The EFS schemes 9, 56 and 43: one layout of code partition, gap and FS partition, the socket
-// checks as each scheme's rows, 43's skip-mapped gap, and the mends (an FS partition past the
-// device's end, settings that make the partitions overlap or start beyond the device).
+// checks as each scheme's rows, 43's skip-mapped gap, and what is refused (an FS partition past
+// the device's end, settings that make the partitions overlap or start beyond the device).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -188,7 +188,7 @@ TEST_F(Efs, UnmappedBlocksTakeTheEntryBeforeTheImageFsStart) {
   EXPECT_EQ(Translate(4050)[1], 19u);
 }
 
-// Mend: the FS partition shifted up runs past the device's end on the socket with more bad blocks
+// The FS partition shifted up runs past the device's end on the socket with more bad blocks
 // than the shift leaves room for; that socket fails, its last FS blocks stay unmapped (and are not
 // replaced by another entry), the others go on.
 TEST_F(Efs, FsPartitionPastTheDeviceFailsThatSocket) {
@@ -231,7 +231,7 @@ struct InitRow {
 
 class EfsInit : public Efs, public ::testing::WithParamInterface<InitRow> {};
 
-// Refusals at Initialize, before any selection change (the last two are mends).
+// Refusals at Initialize, before any selection change.
 TEST_P(EfsInit, RefusesSettingsThatBreakTheLayout) {
   const InitRow& row = GetParam();
   Keys(row.dev_fs, row.img_fs, row.code);

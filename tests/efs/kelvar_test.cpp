@@ -177,7 +177,7 @@ TEST_F(KelvarTest, PageDataAndTranslation) {
   EXPECT_EQ(e.message, "A bad block (unused) padding sector is being translated.");
 }
 
-// Mend: a non-zero base result is handed on (no maps or system blocks are built then).
+// A non-zero base result is handed on (no maps or system blocks are built then).
 TEST_F(KelvarTest, BaseCheckResultIsHandedOn) {
   fw.miscompare_answer = false;
   Start(118);
@@ -198,7 +198,7 @@ TEST_F(KelvarTest, DriveWalkPastItsAreaIsRefused) {
   }
 }
 
-// Mend: a drive's list holds 507 entries before its trailer; a socket with more bad blocks in one
+// A drive's list holds 507 entries before its trailer; a socket with more bad blocks in one
 // walk fails, the list and trailer intact.
 TEST_F(KelvarTest, FullDriveListFailsTheSocket) {
   params.blk_bad_max = 600;
@@ -224,7 +224,7 @@ struct SizeRow {
 
 class KelvarSizes : public KelvarTest, public ::testing::WithParamInterface<SizeRow> {};
 
-// Mend: the sizes have no default - an absent one is required; a size above its drive is refused.
+// The sizes have no default - an absent one is required; a size above its drive is refused.
 TEST_P(KelvarSizes, AreRequiredAndLimited) {
   const SizeRow& row = GetParam();
   if (row.value == 0xFFFFFFFFu)
