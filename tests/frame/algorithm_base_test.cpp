@@ -124,7 +124,7 @@ TEST_F(AlgorithmBase, SupportQueries) {
 }
 
 TEST_F(AlgorithmBase, PlainInterfaceKindIsNotRegistered) {
-  LM_Phapi::ResetForTest();
+  sim::ModuleStateReset();
   KSAlgorithm plain(&g_parms, g_pins);
   plain.ProgApiPtrSet(&fw);
   EXPECT_EQ(LM_Phapi::m_flashapi_p, nullptr);

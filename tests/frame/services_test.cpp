@@ -150,7 +150,7 @@ TEST_F(Services, ErrorsDuringTeardownGoToTheConsole) {
 TEST_F(Services, InitialisationCallbacksRunInOrderAndAreLimited) {
   static std::vector<int> order;
   order.clear();
-  LM_Phapi::ResetForTest();
+  sim::ModuleStateReset();
   LM_Phapi::InitCallbackSet([] { order.push_back(0); });
   LM_Phapi::InitCallbackSet([] { order.push_back(1); });
   for (int i = 2; i < 11; ++i) LM_Phapi::InitCallbackSet([] { order.push_back(9); });

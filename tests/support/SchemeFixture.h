@@ -37,7 +37,7 @@ class SchemeTest : public FrameTest {
 
   void SetUp() override {
     FrameTest::SetUp();
-    LM_Phapi::ScratchFillForTest(SCRATCH_POISON);
+    sim::ScratchFill(SCRATCH_POISON);
     ActiveSocketsSet(0xF);
     params = PartParams();
   }
