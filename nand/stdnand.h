@@ -241,13 +241,6 @@ class StdNand : public FlashAlg64 {
   void DestroyPseudoImagePageInfo(ImagePageInfo& info);
 
   // --- For the job operations.
-  BadBlockMgr* SchemeGet() const { return m_bb_mgr_p; }
-  NANDHardwareAPI* ControllerGet() const { return m_nand_api_p; }
-  const u8* PrimaryMapGet() const { return m_PrimaryBadBlockInfo_p; }
-  const u8* SecondaryMapGet() const { return m_SecondaryBadBlockInfo_p; }
-  u32 BadBlkmarkOffsetGet() const { return m_BadBlkmarkOffset; }
-  u16 BBMarkCompMaskGet() const { return m_BBMarkCompMask; }
-  u32 BlkBadMaxGet() const { return m_BlkBadMax; }
   u32 DieCount() const { return ((m_DevParms_p->reserved4 >> 8) & 0xF) + 1; }
   // The pre-program block of index i (< count given at Initialize) with each socket's physical
   // block; false when there is none or the scheme names no block inside the image.

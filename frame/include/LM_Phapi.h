@@ -40,7 +40,6 @@ class LM_Phapi {
 
   static void* AlignedBufGet(u32 size);
   static void AlignedBufFree(void* p);
-  static u32 AlignedBufCount() { return pPSCurPtrNum; }
 
   // Objects in scratch memory: a failed allocation constructs nothing and gives null; destruction
   // runs the destructor without freeing and releases the block.

@@ -28,6 +28,7 @@ struct LM_PhapiHostAccess {
     s.m_debug_msgs = 0;
     LM_Phapi::SocketFailStatusClear();
   }
+  static u32 ScratchBlocks() { return LM_Phapi::pPSCurPtrNum; }
   static void ScratchFill(u8 pattern) { std::memset(LM_Phapi::PsHeapBuff, pattern, sizeof LM_Phapi::PsHeapBuff); }
 };
 
@@ -35,6 +36,8 @@ namespace sim {
 
 // Back to the state of a freshly loaded module.
 inline void ModuleStateReset() { LM_PhapiHostAccess::Reset(); }
+// The scratch blocks taken and not given back.
+inline u32 ScratchBlocksInUse() { return LM_PhapiHostAccess::ScratchBlocks(); }
 // The whole scratch buffer filled with pattern, so that a member a constructor leaves unset shows.
 inline void ScratchFill(u8 pattern) { LM_PhapiHostAccess::ScratchFill(pattern); }
 

@@ -43,7 +43,7 @@ TEST_F(HostMemory, AllocationFailureAtEachStepLeaksNothing) {
     EXPECT_TRUE(static_cast<KitScheme*>(scheme)->m_map.Ready());
     Destroy();
     EXPECT_EQ(fw.LiveAllocations(), 0u);
-    EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+    EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
   }
   EXPECT_EQ(fw.bad_frees, 0u);
 }
