@@ -235,7 +235,6 @@ class BBMgr_GBBM_Base : public BadBlockMgr {
   // Special block k (logical N + k) of socket s.
   u32 SpecialBlockGet(u32 k, u32 s) const { return m_SpecialBlk[RoleOf(k)][s]; }
   u32 RoleBlockGet(u8 role, u32 s) const { return m_SpecialBlk[role][s]; }
-  u8* KindBufferGet(u8 kind, u32 s) const { return m_KindBuf[kind][s]; }
   u8* BlankPageGet() const { return m_BlankPageBuf; }
 
   // --- Members, after the base's.
