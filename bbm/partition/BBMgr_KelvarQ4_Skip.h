@@ -54,7 +54,6 @@ class BBMgr_KelvarQ4_Skip : public BadBlockMgr {
   // `value` in little-endian byte order, as the file system reads it.
   static void SwapEndian(u8* field, u32 value);
 
-  const BBBlockMap& MapsGet() const { return m_map; }
 
   u32 m_area_start[DRIVES] = {0, 384, 1024};
   u32 m_area_end_blk = AREA_END_BLOCK;

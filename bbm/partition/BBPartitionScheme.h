@@ -82,7 +82,6 @@ class BBPartitionScheme : public Base {
   u16* GetSpecialBBmark() override { return m_bb_mark_list_p; }
 
   const PS& PartitionsGet() const { return m_parts; }
-  const BBBlockMap& MapsGet() const { return m_map; }
 
  protected:
   using SkipRule = BadBlockMgr::SkipRule;

@@ -94,8 +94,6 @@ class LM_Phapi {
   static u32 ClockMS();
   static void InitCallbackSet(void (*cb)());
 
-  static BOARD_TYPE_E BoardTypeGet() { return BOARD_TYPE_E(theLM_Phapi.m_board_type); }
-  static u32 SavedWaitStatesGet() { return theLM_Phapi.m_saved_ws; }
   static bool DebugMessagesGet() { return theLM_Phapi.m_debug_msgs != 0; }
 
   static FlashProgAPI* m_flashapi_p;

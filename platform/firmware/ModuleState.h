@@ -29,6 +29,8 @@ struct LM_PhapiHostAccess {
     LM_Phapi::SocketFailStatusClear();
   }
   static u32 ScratchBlocks() { return LM_Phapi::pPSCurPtrNum; }
+  static LM_Phapi::BOARD_TYPE_E BoardType() { return LM_Phapi::BOARD_TYPE_E(LM_Phapi::theLM_Phapi.m_board_type); }
+  static u32 SavedWaitStates() { return LM_Phapi::theLM_Phapi.m_saved_ws; }
   static void ScratchFill(u8 pattern) { std::memset(LM_Phapi::PsHeapBuff, pattern, sizeof LM_Phapi::PsHeapBuff); }
 };
 
@@ -36,6 +38,9 @@ namespace sim {
 
 // Back to the state of a freshly loaded module.
 inline void ModuleStateReset() { LM_PhapiHostAccess::Reset(); }
+// The controller board LM_Phapi recognised, and the FPGA wait states it found set.
+inline LM_Phapi::BOARD_TYPE_E BoardType() { return LM_PhapiHostAccess::BoardType(); }
+inline u32 SavedWaitStates() { return LM_PhapiHostAccess::SavedWaitStates(); }
 // The scratch blocks taken and not given back.
 inline u32 ScratchBlocksInUse() { return LM_PhapiHostAccess::ScratchBlocks(); }
 // The whole scratch buffer filled with pattern, so that a member a constructor leaves unset shows.

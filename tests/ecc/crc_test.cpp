@@ -130,13 +130,14 @@ TEST(Crc, KnownAnswersOfThePages) {
   for (const auto& r : lists) EXPECT_EQ(ecc_crc::ListPageCrc32(r.data.data(), u32(r.data.size())), r.expected) << r.name;
 }
 
-// The standard CRC-32 table, generated: entries 1, 128 and 255 of the published table.
+// The standard CRC-32 table, generated: entries 1, 128 and 255 of the published table (one byte
+// b into a register of 0 leaves entry b).
 TEST(Crc, Crc32TableIsTheStandardOne) {
-  const auto& t = ecc_crc::CRC32.Table();
-  EXPECT_EQ(t[0], 0u);
-  EXPECT_EQ(t[1], 0x77073096u);
-  EXPECT_EQ(t[128], 0xEDB88320u);
-  EXPECT_EQ(t[255], 0x2D02EF8Du);
+  const auto t = [](u8 b) { return ecc_crc::CRC32.Update(0, &b, 1); };
+  EXPECT_EQ(t(0), 0u);
+  EXPECT_EQ(t(1), 0x77073096u);
+  EXPECT_EQ(t(128), 0xEDB88320u);
+  EXPECT_EQ(t(255), 0x2D02EF8Du);
 }
 
 // Random parameter sets of every width class, the four bit-order combinations, random messages

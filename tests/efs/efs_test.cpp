@@ -11,6 +11,12 @@
 #include "BBMgr_QualcommSkipEFS.h"
 #include "../partition/PartitionFixture.h"
 
+// The scheme's block maps (BBEfsScheme keeps them protected): through a pointer to the member
+// named from this class.
+struct EfsState : BBEfsScheme {
+  static const BBBlockMap& Map(const BBEfsScheme& e) { return e.*(&EfsState::m_map); }
+};
+
 namespace {
 
 constexpr u32 UNMAPPED = 0xFFFFFFFFu;
@@ -164,8 +170,8 @@ TEST_F(Efs, SkipGapRunsUpToTheDeviceFsStart) {
   fw.sel_set_calls.clear();
   ASSERT_EQ(PowerUp(bad), 0);
   EXPECT_EQ(MapOf(2, 900, 989), Run(910, 999));
-  EXPECT_EQ(Efs_()->MapsGet().EntryGet(2, 990), UNMAPPED);
-  EXPECT_EQ(Efs_()->MapsGet().EntryGet(2, 999), UNMAPPED);
+  EXPECT_EQ(EfsState::Map(*Efs_()).EntryGet(2, 990), UNMAPPED);
+  EXPECT_EQ(EfsState::Map(*Efs_()).EntryGet(2, 999), UNMAPPED);
   EXPECT_EQ(SelCalls(0, false), Run(990, 999));
   EXPECT_EQ(MapOf(0, 900, 999), Run(900, 999));
   EXPECT_EQ(Translate(1000)[2], 1000u);

@@ -35,8 +35,8 @@ TEST_P(BoardRecognition, FindsTheFpgaChipSelectAndItsWaitStates) {
   }
   LM_Phapi::LMRegisterAPI(&fw);
   EXPECT_EQ(LM_Phapi::m_initialized, 1);
-  EXPECT_EQ(LM_Phapi::BoardTypeGet(), row.expected);
-  EXPECT_EQ(LM_Phapi::SavedWaitStatesGet(), row.wait_states);
+  EXPECT_EQ(sim::BoardType(), row.expected);
+  EXPECT_EQ(sim::SavedWaitStates(), row.wait_states);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, BoardRecognition,
