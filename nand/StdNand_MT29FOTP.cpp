@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr u32 RESERVED2_CE_PULSE_AFTER_CMD = 1u << 16;
 constexpr u32 FEATURE_TIME_US = 1;  // the part takes the next command once the feature is set
 // The unique-ID read: 16 copies of a 32-byte record, the ID's 16 bytes and then their complements.
 constexpr u32 UNIQUE_ID_READY_US = 100;
@@ -17,8 +16,7 @@ constexpr u32 UNIQUE_ID_RECORD = 2 * UNIQUE_ID_BYTES;
 
 void StdNand_MT29FOTP::CmdAddrLatch(u8 cmd, const u32 blocks[MAX_SOCKET_NUM], u16 page, u16 column, bool rowOnly) {
   if (m_AleStyle > 7) return;
-  CmdWrite(cmd);
-  if (m_DevParms_p->reserved2 & RESERVED2_CE_PULSE_AFTER_CMD) ChipEnablePulse();
+  CmdWriteForAddress(cmd);
   AddrCycles(blocks, page, column, rowOnly);
 }
 

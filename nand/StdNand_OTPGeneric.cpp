@@ -68,7 +68,7 @@ int StdNand::OTPGenericAccess(const NAND_OTP_Sector& e, bool program, const u8* 
     if (firstRead) m_FlashProgAPI_p->DelayLong(FIRST_READ_DELAY_US);
     ChipEnable(false);
     for (u32 c = 0; c < std::min(otp.entry_cmd_cnt, MAX_ENTRY_CMDS); ++c) CmdWrite(otp.entry_cmds[c]);
-    CmdWrite(program ? nandcmd::PROGRAM : nandcmd::READ);
+    CmdWriteForAddress(program ? nandcmd::PROGRAM : nandcmd::READ);
     AddrCycles(dieBlock, e.page, e.column, false);
     if (program) {
       PageDataOut(data, n);

@@ -258,6 +258,12 @@ class StdNand : public FlashAlg64 {
   // data in on every socket, and the gang compare (compare value and mask, then one data read
   // whose result has bit k set when socket k differed).
   void CmdWrite(u8 cmd);
+  // The command cycle of a command its address cycles follow: with reserved2 bit 16 the chip
+  // enable goes high and low again after it.
+  void CmdWriteForAddress(u8 cmd) {
+    CmdWrite(cmd);
+    if (m_DevParms_p->reserved2 & (1u << 16)) ChipEnablePulse();
+  }
   void AddrWrite(u8 value);
   void AddrWriteSockets(const u16 bytes[MAX_SOCKET_NUM]);
   // The address cycles of a page (or its row only) on each socket's block.
