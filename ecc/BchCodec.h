@@ -75,18 +75,6 @@ class BCH_ECC_IMX {
   // syn[0 .. 2t-1] = r(α^1) .. r(α^2t) of a remainder in ecc_buf's form.
   void compute_syndromes(bch_control* bch, const u64* ecc, unsigned int* syn);
 
-  // Errors in len data bytes and their parity: from data and recv_ecc (the parity is recomputed),
-  // from recv_ecc and calc_ecc (both ecc_bytes), or from the 2t syndromes syn when given. Returns
-  // the number of errors with their bit offsets in errloc (t entries): below 8·len the error is
-  // data[e / 8] bit e % 8 (the byte order of the aligned words as data's address gives it, an
-  // aligned buffer when data is null), from 8·len on it is parity byte e / 8 - len, bit e % 8.
-  // -EBADMSG: more errors than the code corrects (as far as they can be told); -EINVAL: missing
-  // buffers or a message longer than the code.
-  int decode_bch(bch_control* bch, const u8* data, u32 len, const u8* recv_ecc, const u8* calc_ecc,
-                 const unsigned int* syn, unsigned int* errloc);
-  // Flips the nerr bits of errloc (decode_bch's offsets) in data and ecc.
-  void correct_bch(bch_control* bch, u8* data, u32 len, u8* ecc, const unsigned int* errloc, int nerr);
-
   // The decoder's steps. The error locator goes to bch->elp; its degree is returned, -1 when it
   // exceeds t.
   int compute_error_locator_polynomial(bch_control* bch, const unsigned int* syn);

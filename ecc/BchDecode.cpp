@@ -1,7 +1,5 @@
-// Decoder of the general BCH codec: syndromes to error locator to roots to bit offsets; the
+// The general BCH codec's decoder steps: syndromes, error locator and its roots; the
 // method is outlined in BchCodec.h. Field elements are integers (bit i the coefficient of α^i).
-#include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -368,59 +366,4 @@ int BCH_ECC_IMX::compute_error_locator_polynomial(bch_control* bch, const unsign
     }
   }
   return elp->deg > t ? -1 : int(elp->deg);
-}
-
-int BCH_ECC_IMX::decode_bch(bch_control* bch, const u8* data, u32 len, const u8* recv_ecc, const u8* calc_ecc,
-                            const unsigned int* syn, unsigned int* errloc) {
-  if (!bch || !errloc) return -EINVAL;
-  const u64 nbits = u64(len) * 8 + bch->ecc_bits;
-  if (nbits > bch->n) return -EINVAL;
-  if (!syn) {
-    if (!recv_ecc || (!calc_ecc && !data && len)) return -EINVAL;
-    if (calc_ecc)
-      load_ecc8(bch, bch->ecc_buf, calc_ecc);
-    else
-      encode_bch(bch, data, len, nullptr);
-    load_ecc8(bch, bch->ecc_buf2, recv_ecc);
-    u64 any = 0;
-    for (unsigned int i = 0; i < bch->ecc_words; ++i) any |= bch->ecc_buf[i] ^= bch->ecc_buf2[i];
-    if (!any) return 0;
-    compute_syndromes(bch, bch->ecc_buf, bch->syn);
-    syn = bch->syn;
-  }
-  int err = compute_error_locator_polynomial(bch, syn);
-  if (err > 0 && find_poly_roots(bch, 1, bch->elp, errloc) != err) err = -1;
-  if (err <= 0) return err < 0 ? -EBADMSG : 0;
-
-  // Stream byte j of the data to its memory byte: encode_bch's word order.
-  const u32 addr = u32(reinterpret_cast<std::uintptr_t>(data) & 3);
-  const u32 head = addr ? (4 - addr < len ? 4 - addr : len) : 0;
-  const u32 wordEnd = head + (len - head) / 4 * 4;
-  const unsigned int R = bch->ecc_bits;
-  for (int i = 0; i < err; ++i) {
-    const unsigned int e = errloc[i];
-    if (e >= nbits) return -EBADMSG;  // beyond the shortened codeword
-    if (e < R) {
-      const unsigned int q = R - 1 - e;  // parity stream bit
-      errloc[i] = 8 * len + (q & ~7u) + (7 - q % 8);
-    } else {
-      const u32 q = u32(8 * u64(len) - 1 - (e - R));  // data stream bit
-      u32 j = q / 8;
-      if (j >= head && j < wordEnd) j = head + ((j - head) & ~3u) + 3 - (j - head) % 4;
-      errloc[i] = 8 * j + (7 - q % 8);
-    }
-  }
-  return err;
-}
-
-void BCH_ECC_IMX::correct_bch(bch_control* bch, u8* data, u32 len, u8* ecc, const unsigned int* errloc, int nerr) {
-  if (!bch || !errloc) return;
-  for (int i = 0; i < nerr; ++i) {
-    const unsigned int e = errloc[i];
-    if (e < 8 * len) {
-      if (data) data[e / 8] ^= u8(1u << (e % 8));
-    } else if (ecc && e / 8 - len < bch->ecc_bytes) {
-      ecc[e / 8 - len] ^= u8(1u << (e % 8));
-    }
-  }
 }

@@ -278,12 +278,6 @@ class Divider {
     }
   }
 
-  // The state in MSB form (a reflected state is converted in place).
-  static void MsbForm(u64* st, unsigned w) {
-    if (REFL)
-      for (unsigned i = 0; i < w; ++i) st[i] = Rev64(st[i]);
-  }
-
  private:
   static u64* Entry(u64* tab, unsigned w, unsigned s, unsigned b) { return tab + (size_t(s) * 256 + b) * w; }
   static const u64* Entry(const u64* tab, unsigned w, unsigned s, unsigned b) {

@@ -87,9 +87,6 @@ class CrcEngine {
   // The check value of a whole message.
   u32 Compute(const u8* data, u32 len) const { return Finish(Update(Start(), data, len)); }
 
-  const CrcParams& Params() const { return m_p; }
-  // Entry i: the register change of the byte value i (left-aligned for most-significant-first forms).
-  const std::array<u32, 256>& Table() const { return m_table; }
 
  private:
   CrcParams m_p;

@@ -323,27 +323,6 @@ void LM_Phapi::InitCallbackSet(void (*cb)()) {
   InitializeCallBacks[nNumInitCB++] = cb;
 }
 
-void LM_Phapi::ResetForTest() {
-  LM_Phapi& s = theLM_Phapi;
-  m_flashapi_p = nullptr;
-  m_initialized = 0;
-  m_BBMgr_p = nullptr;
-  pPSCurPtrNum = 0;
-  nNumInitCB = 0;
-  m_teardown_depth = 0;
-  m_last_clock = 0;
-  m_clock_wraps = 0;
-  s.m_saved_ws = 8;
-  s.m_board_type = BOARD_UNKNOWN;
-  s.m_sktctrl_reg = s.m_mode_reg = s.m_osc_enable_reg = s.m_osc_freq_reg = 0;
-  s.m_nandmode_reg = s.m_version_reg = s.m_scope_reg = 0;
-  s.m_single_port = s.m_gang_port = s.m_cmp_value_reg = s.m_cmp_mask_reg = 0;
-  s.m_debug_msgs = 0;
-  SocketFailStatusClear();
-}
-
-void LM_Phapi::ScratchFillForTest(u8 pattern) { std::memset(PsHeapBuff, pattern, sizeof PsHeapBuff); }
-
 u32 ExcErrorMsg(u32 code, u16 line, const char* file, const char* message) {
   if (!LM_Phapi::m_initialized) LM_Phapi::Initialize();
   return LM_Phapi::ExceptionThrow(code, line, file, message);

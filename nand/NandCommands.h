@@ -18,6 +18,7 @@ constexpr u8 READ_ID = 0x90;
 constexpr u8 RESET = 0xFF;
 constexpr u8 SET_FEATURES = 0xEF;
 constexpr u8 GET_FEATURES = 0xEE;
+constexpr u8 READ_UNIQUE_ID = 0xED;
 
 // Feature address 90h, array operation mode: parameter P1 bit 0 OTP area, bit 3 on-chip ECC.
 constexpr u8 FEATURE_OPMODE = 0x90;

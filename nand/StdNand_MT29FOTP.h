@@ -25,6 +25,8 @@ class StdNand_MT29FOTP : public StdNand {
   virtual int ReadOTP(ImagePageInfo& info, bool all);
   virtual void EnterOTPMode();
   virtual void ExitOTPMode();
+  // Posts each active socket's unique ID (16 bytes) from the first of its 16 copies that checks
+  // (each byte followed 16 bytes on by its complement).
   virtual void ReadUniqueID();
   int Protect() override;
 
@@ -39,10 +41,6 @@ class StdNand_MT29FOTP : public StdNand {
   // Die 0, chip enable low and, with "MT29FCMD", OTP mode around body(features).
   template <class F>
   int OTPFrame(F body);
-  // step(index, entry, target in the image window, elements) for each OTP page of the job's sector
-  // range (and, unless all, selected for programming); the first non-zero answer ends the walk.
-  template <class F>
-  int OTPSectorsRun(ImagePageInfo& info, bool all, F step);
   // An OTP page into the data register, ready for data reads.
   void OTPPageLoad(bool features, const NAND_OTP_Sector& e);
   // The status of the last OTP program or protect; the sockets that never passed.

@@ -1,10 +1,8 @@
 // The part's 30 OTP pages (sectors 4096..4125; pages 2..31 of block 0 in OTP mode): read, verify,
 // program and blank check inside the ordinary jobs, and the protect job, in the part's command set.
-#include <cstdint>
-
 #include "NandCommands.h"
-#include "hwbus.h"
 #include "StdNand_MT29FOTP.h"
+#include "StdNand_OTPSectors.h"
 
 namespace {
 
@@ -16,7 +14,6 @@ constexpr u16 STATUS_PASS = 0xE0;     // ready, array ready, not write-protected
 constexpr u16 STATUS_PASS_MASK = 0xFF1C;
 constexpr u16 PROTECT_PASS = 0x60;    // after a protect the write-protect bit reads 0
 constexpr u16 PROTECT_PASS_MASK = 0xFF9C;
-constexpr u16 BLANK_VALUE = 0xFFFF;
 constexpr u32 CONFIRM_SPIN = 10;
 constexpr u32 STATUS_POLL_SPIN = 10;
 constexpr int SECTORS_STOP = -1;  // a step's answer: no further sector, no failure
@@ -36,37 +33,6 @@ int StdNand_MT29FOTP::OTPFrame(F body) {
   return result;
 }
 
-template <class F>
-int StdNand_MT29FOTP::OTPSectorsRun(ImagePageInfo& info, bool all, F step) {
-  FlashProgAPI* api = m_FlashProgAPI_p;
-  u64 base = 0;
-  u32 size = 0;
-  const u64 first = info.start_sector, end = first + info.num_sectors;
-  const NAND_OTP_Sector* e = m_OTPInfo_p->otp_sectors_p;
-  for (u32 i = 0; e && i < m_OTPInfo_p->num_otp_sectors; ++i, ++e) {
-    if (!e->sector && !e->block && !e->page && !e->column) break;
-    if (e->sector < first || e->sector >= end || (!all && !api->SectorSelGet(1, e->sector))) continue;
-    u64 at = 0;
-    if (!SectorAddressGet(info.start_sector, &base, &size) || !SectorAddressGet(e->sector, &at, &size)) {
-      Fail(EXC_RANGE, __LINE__, "OTP sector lies beyond the part's address map");
-      return ALG_READ_FAIL;
-    }
-    // The page must lie wholly inside the image window.
-    const u64 offset = (at - base) * m_DataWidth / 8;
-    const u32 bytes = size * m_DataWidth / 8;
-    const std::uintptr_t beg = reinterpret_cast<std::uintptr_t>(info.beg_data_p);
-    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(info.end_data_p);
-    const u64 window = last >= beg ? u64(last - beg) + 1 : 0;
-    if (offset + bytes > window) {
-      Fail(EXC_RANGE, __LINE__, "OTP sector lies outside the image window");
-      return ALG_READ_FAIL;
-    }
-    const int result = step(i, *e, info.beg_data_p + size_t(offset), size * 8 / m_DataWidth);
-    if (result) return result;
-  }
-  return ALG_OK;
-}
-
 void StdNand_MT29FOTP::OTPPageLoad(bool features, const NAND_OTP_Sector& e) {
   const u32 blocks[MAX_SOCKET_NUM] = {e.block, e.block, e.block, e.block};
   CmdAddrLatch(features ? nandcmd::READ : CMD_OTP_READ, blocks, u16(e.page), u16(e.column), false);
@@ -79,20 +45,11 @@ void StdNand_MT29FOTP::OTPPageLoad(bool features, const NAND_OTP_Sector& e) {
 int StdNand_MT29FOTP::ReadOTP(ImagePageInfo& info) { return ReadOTP(info, false); }
 
 int StdNand_MT29FOTP::ReadOTP(ImagePageInfo& info, bool all) {
-  const u32 port = m_FlashProgAPI_p->SingleSktBaseAddrGet();
   return OTPFrame([&](bool features) {
     return OTPSectorsRun(info, all, [&](u32 index, const NAND_OTP_Sector& e, u8* target, u32 n) {
       Debugf("StdNand_MT29FOTP::ReadOTP() sector #%d\n", int(index));
       OTPPageLoad(features, e);
-      for (u32 j = 0; j < n; ++j) {
-        const u16 v = hwbus::Read16(port);
-        if (m_DataWidth == 16) {
-          target[2 * j] = u8(v >> 8);
-          target[2 * j + 1] = u8(v);
-        } else {
-          target[j] = u8(v);
-        }
-      }
+      OTPDataRead(target, n);
       return int(ALG_OK);
     });
   });
@@ -103,17 +60,8 @@ int StdNand_MT29FOTP::VerifyOTP(ImagePageInfo& info) {
     return OTPSectorsRun(info, false, [&](u32 index, const NAND_OTP_Sector& e, u8* target, u32 n) {
       Debugf("StdNand_MT29FOTP::VerifyOTP() sector #%d\n", int(index));
       OTPPageLoad(features, e);
-      CmpMaskSet(m_BBMarkDefaultMask);
       bool failed = false;
-      for (u32 j = 0; j < n; ++j) {
-        const u16 value = m_DataWidth == 16 ? u16(target[2 * j] << 8 | target[2 * j + 1]) : target[j];
-        CmpValueSet(value);
-        const u8 mask = GangRead();
-        if (!mask) continue;
-        failed = true;
-        if (!MisCompare(AlgorithmTypes::VERIFY, mask, j + e.column + DeviceAddrCompute(e.block, e.page), value))
-          return int(ALG_VERIFY_FAIL);
-      }
+      if (!OTPCompare(AlgorithmTypes::VERIFY, e, target, n, false, &failed)) return int(ALG_VERIFY_FAIL);
       // The first failing sector ends the verify, with the firmware's answer.
       return failed ? SECTORS_STOP : int(ALG_OK);
     });
@@ -141,29 +89,10 @@ int StdNand_MT29FOTP::BlankCheckOTP() {
   Debugf("StdNand_MT29FOTP::BlankCheckOTP()\n");
   // No sector range here: the selection (or the forced check) decides.
   const int result = OTPFrame([&](bool features) {
-    FlashProgAPI* api = m_FlashProgAPI_p;
-    const NAND_OTP_Sector* e = m_OTPInfo_p->otp_sectors_p;
-    for (u32 i = 0; e && i < m_OTPInfo_p->num_otp_sectors; ++i, ++e) {
-      if (!e->sector && !e->block && !e->page && !e->column) break;
-      if (!m_bForceOTPBlankCheck && !api->SectorSelGet(1, e->sector)) continue;
-      u64 at = 0;
-      u32 size = 0;
-      if (!SectorAddressGet(e->sector, &at, &size)) {
-        Fail(EXC_RANGE, __LINE__, "OTP sector lies beyond the part's address map");
-        return int(ALG_BLANK_FAIL);
-      }
-      OTPPageLoad(features, *e);
-      CmpMaskSet(m_BBMarkDefaultMask);
-      CmpValueSet(BLANK_VALUE);
-      const u32 n = size * 8 / m_DataWidth;
-      for (u32 j = 0; j < n; ++j) {
-        const u8 mask = GangRead();
-        if (mask && !MisCompare(AlgorithmTypes::BLANK_CHECK, mask, j + e->column + DeviceAddrCompute(e->block, e->page),
-                                BLANK_VALUE))
-          return int(ALG_BLANK_FAIL);
-      }
-    }
-    return int(ALG_OK);
+    return OTPBlankSectorsRun([&](u32, const NAND_OTP_Sector& e, u32 n) {
+      OTPPageLoad(features, e);
+      return OTPCompare(AlgorithmTypes::BLANK_CHECK, e, nullptr, n, false, nullptr) ? int(ALG_OK) : int(ALG_BLANK_FAIL);
+    });
   });
   Debugf("StdNand_MT29FOTP::BlankCheck()  BlankCheck OTP pages finished\n");
   return result;
@@ -175,7 +104,7 @@ int StdNand_MT29FOTP::Protect() {
   const NAND_OTP_Sector* e = m_OTPInfo_p ? m_OTPInfo_p->otp_sectors_p : nullptr;
   bool selected = false;
   for (u32 i = 0; e && i < m_OTPInfo_p->num_otp_sectors && !selected; ++i, ++e) {
-    if (!e->sector && !e->block && !e->page && !e->column) break;
+    if (otp_sectors::TableEnd(*e)) break;
     selected = api->SectorSelGet(2, e->sector);
   }
   if (!selected) return ALG_OK;

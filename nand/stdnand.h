@@ -241,13 +241,6 @@ class StdNand : public FlashAlg64 {
   void DestroyPseudoImagePageInfo(ImagePageInfo& info);
 
   // --- For the job operations.
-  BadBlockMgr* SchemeGet() const { return m_bb_mgr_p; }
-  NANDHardwareAPI* ControllerGet() const { return m_nand_api_p; }
-  const u8* PrimaryMapGet() const { return m_PrimaryBadBlockInfo_p; }
-  const u8* SecondaryMapGet() const { return m_SecondaryBadBlockInfo_p; }
-  u32 BadBlkmarkOffsetGet() const { return m_BadBlkmarkOffset; }
-  u16 BBMarkCompMaskGet() const { return m_BBMarkCompMask; }
-  u32 BlkBadMaxGet() const { return m_BlkBadMax; }
   u32 DieCount() const { return ((m_DevParms_p->reserved4 >> 8) & 0xF) + 1; }
   // The pre-program block of index i (< count given at Initialize) with each socket's physical
   // block; false when there is none or the scheme names no block inside the image.
@@ -265,6 +258,12 @@ class StdNand : public FlashAlg64 {
   // data in on every socket, and the gang compare (compare value and mask, then one data read
   // whose result has bit k set when socket k differed).
   void CmdWrite(u8 cmd);
+  // The command cycle of a command its address cycles follow: with reserved2 bit 16 the chip
+  // enable goes high and low again after it.
+  void CmdWriteForAddress(u8 cmd) {
+    CmdWrite(cmd);
+    if (m_DevParms_p->reserved2 & (1u << 16)) ChipEnablePulse();
+  }
   void AddrWrite(u8 value);
   void AddrWriteSockets(const u16 bytes[MAX_SOCKET_NUM]);
   // The address cycles of a page (or its row only) on each socket's block.
@@ -362,6 +361,30 @@ class StdNand : public FlashAlg64 {
 
   // Image address and size of a sector (block or OTP page) from the part's address map.
   bool SectorAddressGet(u32 sector, u64* start, u32* size);
+
+  // --- OTP pages: the steps the generic forms and the part's command set share
+  // (StdNand_OTPSectors.h).
+  // step(index, entry, target in the image window, elements) for each OTP page in the job's
+  // sector range and, unless all, selected for programming; the first non-zero answer ends the
+  // walk. A page beyond the address map or the window is refused (error 40, ALG_READ_FAIL).
+  template <class F>
+  int OTPSectorsRun(ImagePageInfo& info, bool all, F step);
+  // step(index, entry, elements) for each OTP page selected for programming, or every page with
+  // "Force OTP Blank Check" (no sector range); a page beyond the address map is refused with
+  // ALG_BLANK_FAIL.
+  template <class F>
+  int OTPBlankSectorsRun(F step);
+  // n elements of the data width from the single-socket port into target (big-endian words).
+  void OTPDataRead(u8* target, u32 n);
+  // n elements of an OTP page compared on every socket with the image elements (image null: with
+  // erased elements; byteWide: the low byte of each element with the image's bytes), each
+  // difference reported at its element's address; *failed set on a difference. False when the
+  // firmware said stop.
+  bool OTPCompare(DEV_OP_E op, const NAND_OTP_Sector& e, const u8* image, u32 n, bool byteWide, bool* failed);
+  // The generic forms' access to one OTP page (StdNand_OTPGeneric.cpp).
+  template <class F>
+  int OTPGenericAccess(const NAND_OTP_Sector& e, bool program, const u8* data, u32 n, bool firstRead, int resetFail,
+                       F body);
 
   // Runs step() once for each die that holds one of the sockets' blocks; the first non-zero result.
   template <class F>

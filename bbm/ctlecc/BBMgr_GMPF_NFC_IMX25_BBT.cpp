@@ -15,10 +15,18 @@ const PS::Check IMX25_CHECKS[] = {
 };
 const PS::Form IMX25_FORM = {"QMP Partition ", 1, 16, PS::QMP_FIELDS, IMX25_CHECKS};
 
+// The controller's parity of a sector, shown on the debug console as it is computed.
+void ComputeNFC_ECC_IMX25(const u8* segment, u8* parity) {
+  ComputeNFC_ECC(segment, parity);
+  dbgprintf("ECC : ");
+  for (int i = 0; i < NFC_RS_PARITY_BYTES; ++i) dbgprintf("%2X ", parity[i]);
+  dbgprintf("\n");
+}
+
 // The parity of the sectors that hold device blocks only; on a 16-bit bus the page's words are
 // exchanged before it, and it is stored as computed.
 const BBTablePage::Code IMX25_CODES[] = {
-    {ComputeNFC_ECC, 0, NFC_RS_DATA_BYTES, NFC_RS_DATA_BYTES, NFC_RS_PARITY_BYTES, {BBTablePage::SEGMENTS_HOLDING, 0}},
+    {ComputeNFC_ECC_IMX25, 0, NFC_RS_DATA_BYTES, NFC_RS_DATA_BYTES, NFC_RS_PARITY_BYTES, {BBTablePage::SEGMENTS_HOLDING, 0}},
 };
 const BBTablePage::Layout IMX25_LAYOUT = {
     BBTablePage::NFC_SEGMENT_BYTES,   BBTablePage::NFC_SEGMENT_DATA, BBTablePage::NFC_FIELDS,

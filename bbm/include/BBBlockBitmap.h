@@ -24,9 +24,6 @@ class BBBlockBitmap {
   BBBlockBitmap(u8* body, u32 bytes, u32 width = 8, u32 first_block = 0)
       : m_body(body), m_bytes(bytes), m_x16(width == 16), m_first(first_block) {}
 
-  // Bytes of a body for `blocks` blocks.
-  static u32 BytesFor(u32 blocks) { return blocks / BLOCKS_PER_BYTE + (blocks % BLOCKS_PER_BYTE ? 1 : 0); }
-
   // Every block good.
   void Clear();
   // Clears block's pair; false, nothing written, for a block the body does not cover.

@@ -1,5 +1,5 @@
 // The error a shared piece raises on behalf of the scheme that uses it: the code and message the
-// scheme's own design gives for that failure, reported at the scheme's line and source file (as
+// scheme itself reports for that failure, reported at the scheme's line and source file (as
 // the scheme's messages name them), not at the shared piece's.
 #ifndef BBERROR_H
 #define BBERROR_H

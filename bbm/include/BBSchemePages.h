@@ -40,7 +40,6 @@ class BBSchemePages {
   // The table entry's pointers for (block, page) into data[0..3]; false, data untouched, when the
   // table names no such page.
   bool PlaceAnswer(u32 block, u32 page, u8** data) const;
-  u32 PlacesGet() const { return m_places; }
 
  private:
   struct Place {

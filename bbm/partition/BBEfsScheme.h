@@ -53,7 +53,6 @@ class BBEfsScheme : public BBMgr_Qualcomm {
   void BlockNumTranslate(u32 block, u32* phys) override;
   int BadBlocksReadNotify() override;
 
-  const BBBlockMap& MapsGet() const { return m_map; }
 
   u32 m_img_fs_start = FS_START_DEFAULT;
   u32 m_dev_fs_start = FS_START_DEFAULT;

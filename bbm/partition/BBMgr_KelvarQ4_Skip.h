@@ -54,9 +54,6 @@ class BBMgr_KelvarQ4_Skip : public BadBlockMgr {
   // `value` in little-endian byte order, as the file system reads it.
   static void SwapEndian(u8* field, u32 value);
 
-  const u8* SysBlockGet(u32 s) const { return m_sys_block_p.Get() ? &m_sys_block_p[s * SYS_BLOCK_BYTES] : nullptr; }
-  const u8* SysImageGet(u32 s) const { return m_sys_image_p.Get() ? &m_sys_image_p[s * SYS_IMAGE_BYTES] : nullptr; }
-  const BBBlockMap& MapsGet() const { return m_map; }
 
   u32 m_area_start[DRIVES] = {0, 384, 1024};
   u32 m_area_end_blk = AREA_END_BLOCK;
@@ -71,6 +68,7 @@ class BBMgr_KelvarQ4_Skip : public BadBlockMgr {
   static const char* const m_OKNFS_SYS_VER;
 
  private:
+  friend struct KelvarState;  // what the host-side checks read of the system blocks
   void init_system_block(u8* sys);
   // The walks of the three drives on socket s, their lists in `sys`; false when the firmware
   // ended the job.

@@ -73,12 +73,11 @@ class BBMgr_MixedStyleMPF : public BadBlockMgr {
     u32 max_bb;
     bool no_padding;
   };
-  const Part& PartGet(u32 n) const { return m_part[n]; }
-  u32 MapBlockGet() const { return m_bbmap_block; }
   u32 TablePagesPerBlockGet() const { return m_BBTablepagesPerBlock; }
-  u32 LastPageReadGet(u32 s) const { return m_readback.StateGet(s); }
 
  private:
+  friend struct MixedStyleState;  // what the host-side checks read of the placement
+
   bool PartitionsRead();
   // The device position of image block `block` in partition n.
   u32 DevicePosition(u32 n, u32 block) const { return block - m_part[n].datafile_start + m_part[n].start; }

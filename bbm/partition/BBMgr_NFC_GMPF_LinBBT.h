@@ -31,8 +31,6 @@ class BBMgr_NFC_GMPF_LinBBT : public BBPartitionScheme<BBMgr_Qualcomm> {
   int FillBadBlocksWithZeros() override { return 1; }
   ~BBMgr_NFC_GMPF_LinBBT() override;
 
-  // The first logical block whose page 0 carries the table; m_dev_blocks: none.
-  u32 TableStartGet() const { return m_table_start; }
   // Socket s's table page as built at the last power-up.
   const u8* TablePageGet(u32 s) const { return m_tables.BuffersReady() ? m_tables.BufferGet(s) : nullptr; }
 
@@ -40,6 +38,7 @@ class BBMgr_NFC_GMPF_LinBBT : public BBPartitionScheme<BBMgr_Qualcomm> {
   bool MapBlocks() override;
 
  private:
+  friend struct LinBbtState;  // what the host-side checks read of the table placement
   void TablesBuild();
 
   BBSchemePages m_tables;

@@ -67,7 +67,6 @@ class BBMgr_Skip_Partition_Table : public BadBlockMgr {
   // A value field: the low 16 bits of `value` little-endian, then two zero bytes.
   static void UpdateInfo(u8* field, u32 value);
 
-  const BBBlockMap& MapsGet() const { return m_map; }
 
   u32 m_dwDevPartitionSt[PARTITIONS] = {};   // partition 0 at block 0, the table partition
   u32 m_dwDevPartitionLen[PARTITIONS] = {};  // partition 0 empty, the table partition's blocks

@@ -5,7 +5,7 @@
 // unprogrammed where its map holds no block.
 //
 // A scheme derives from BBPartitionScheme<BBMgr_Skip> or BBPartitionScheme<BBMgr_Qualcomm> (the
-// base its design names; the piece itself writes nothing to the console) and is a few lines of
+// base whose behaviours it keeps; the piece itself writes nothing to the console) and is a few lines of
 // its own:
 // - Initialize: composed in the scheme's order from PartitionsRead (its form: key names, slots,
 //   unit and checks), one Selection... style, MapsTake and a mark-list builder. Every refusal of
@@ -82,7 +82,6 @@ class BBPartitionScheme : public Base {
   u16* GetSpecialBBmark() override { return m_bb_mark_list_p; }
 
   const PS& PartitionsGet() const { return m_parts; }
-  const BBBlockMap& MapsGet() const { return m_map; }
 
  protected:
   using SkipRule = BadBlockMgr::SkipRule;

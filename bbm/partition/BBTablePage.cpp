@@ -88,14 +88,6 @@ bool BBTablePage::Clear(u32 block) {
   return false;
 }
 
-bool BBTablePage::IsGood(u32 block) const {
-  for (u32 s = 0; s < m_segments; ++s) {
-    const BBBlockBitmap body = BodyGet(s);
-    if (body.BadGet(block)) return false;
-  }
-  return true;
-}
-
 void BBTablePage::Finish(TABLE_E table, u32 blocks) {
   u8 descriptor[DESCRIPTOR_BYTES];
   DescriptorGet(table, descriptor);

@@ -127,7 +127,6 @@ class BBTablePage {
   // The segments of the page and the blocks its body describes.
   u32 SegmentsGet() const { return m_segments; }
   static u32 BlocksPerPage(const Layout& layout, u32 page_bytes);
-  u32 BlocksGet() const { return BlocksPerPage(m_layout, m_page_bytes); }
   // The 16 descriptor bytes of the main or the mirror table.
   static void DescriptorGet(TABLE_E table, u8* descriptor);
 
@@ -141,7 +140,6 @@ class BBTablePage {
   u32 Build(const BadBlockMgr::BadBlkTable* list, u32 count, TABLE_E table, u32 blocks);
 
   // --- Reading.
-  bool IsGood(u32 block) const;
   // Every block below `blocks` whose pair is not 11, ascending.
   template <class V>
   void Bad(u32 blocks, V&& visit) const {

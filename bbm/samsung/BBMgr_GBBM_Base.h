@@ -9,7 +9,7 @@
 //
 // A scheme of the family states a Layout: its special blocks, settings order and checks, its
 // page kinds and the placement of its pages for each page geometry as constant rows. The master
-// serves them all; a scheme overrides only what its design changes.
+// serves them all; a scheme overrides only what it does differently.
 //
 // Logical blocks 0 .. N - 1 are the image's ordinary blocks, N .. N + specials - 1 the special
 // blocks, bottom front first. Kind buffers are whole pages (main then spare), built per socket at
@@ -235,7 +235,6 @@ class BBMgr_GBBM_Base : public BadBlockMgr {
   // Special block k (logical N + k) of socket s.
   u32 SpecialBlockGet(u32 k, u32 s) const { return m_SpecialBlk[RoleOf(k)][s]; }
   u32 RoleBlockGet(u8 role, u32 s) const { return m_SpecialBlk[role][s]; }
-  u8* KindBufferGet(u8 kind, u32 s) const { return m_KindBuf[kind][s]; }
   u8* BlankPageGet() const { return m_BlankPageBuf; }
 
   // --- Members, after the base's.

@@ -58,7 +58,6 @@ class BBMgr_SAMSUNG_Pocketmory : public BadBlockMgr {
   bool CheckInitialBad(u32 block, u32 s) const { return BadBlocksInRange(s, block, block) == 0; }
 
   u8* ContextGet(u32 s, u32 bank) const { return m_contexts.Get() + (size_t(s) * BANKS_MAX + bank) * CONTEXT_BYTES; }
-  u32 MapEntryGet(u32 s, u32 logical) const { return m_map.EntryGet(s, logical); }
 
   u32 m_dwPad[PARTITIONS];
   u32 m_dwPartStart[PARTITIONS];
@@ -73,6 +72,7 @@ class BBMgr_SAMSUNG_Pocketmory : public BadBlockMgr {
   u32 m_ReserveUsed[MAX_SOCKET_NUM][BANKS_MAX];  // reserve entries the bad blocks took
 
  private:
+  friend struct PocketMoryState;  // what the host-side checks read of the remap
   bool LayoutRead();
   void BlocksSelect();
   u32 S(u32 k) const { return m_dwPartStart[k - 1]; }

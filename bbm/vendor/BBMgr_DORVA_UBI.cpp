@@ -65,6 +65,9 @@ void BBMgr_DORVAUBI::Initialize() {
   if (m_dev_word_size == 2) BytePairsSwap(table, TABLE_BYTES);
   m_num_partitions = U32Le(count);
   dbgprintf("m_num_partitions = %d\n", int(m_num_partitions));
+  dbgprintf("IsUBIFS = ");
+  for (u32 p = 0; p < m_num_partitions && p < MAX_PARTITIONS; ++p) dbgprintf("0x%X ", IsUBIFS[p]);
+  dbgprintf("\n");
   if (m_num_partitions == 0) {
     ExcErrorMsg(EXC_CONFIG, __LINE__, LM_SRC_FILE, "Image Error: Number of Partitions set to 0.");
     return;

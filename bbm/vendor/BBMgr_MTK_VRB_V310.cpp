@@ -20,6 +20,7 @@ constexpr u32 IM_FDM_VERSION = 0x500;
 constexpr u32 IM_ECC_VERSION = 3;
 constexpr u32 IM_IMEX_VERSION = 1;
 constexpr u32 TIMAGE_BYTES = 16;
+constexpr u32 CTRL_SHOWN_ENTRY = 461;  // the control list entry Initialize shows beside the first
 constexpr u32 CBR_NORMAL_COUNT_AT = 20;  // main byte of the CBR image's first page
 constexpr u32 MAP_MAIN_BYTES = 2048;     // a mapping table's bytes per page
 constexpr u32 MAP_ENTRIES = MAP_MAIN_BYTES / 4;
@@ -169,6 +170,9 @@ void BBMgr_MTK_VRB_V310::Initialize() {
       return;
     }
   }
+  // Entry 461 is shown as 0 when the list is shorter.
+  dbgprintf("BBMgr_MTK_VRB_V310::Initialize() m_ctrlInfo.phyBlkIdx[0] 0x%X m_ctrlInfo.phyBlkIdx[461] 0x%X \n",
+            unsigned(list[0]), unsigned(size > CTRL_SHOWN_ENTRY ? list[CTRL_SHOWN_ENTRY] : 0));
 
   if (m_codeImageCnt && !InitCodeData(m_codeImageCnt)) return;
   if (!ImagesCheck()) return;

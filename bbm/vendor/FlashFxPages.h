@@ -1,5 +1,5 @@
 // What the flash-driver header schemes share about their pages: the buffers, from the module's
-// own heap (array new) as their design has them, and the little-endian fields they write.
+// own heap (array new), and the little-endian fields they write.
 #ifndef FLASHFXPAGES_H
 #define FLASHFXPAGES_H
 

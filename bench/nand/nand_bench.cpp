@@ -16,6 +16,7 @@
 #include "Board.h"
 #include "Firmware.h"
 #include "LM_Phapi.h"
+#include "ModuleState.h"
 #include "StdNand_MT29FOTP.h"
 #include "lm_alg.h"
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   sim::Board board;
   board.Install();
   sim::Firmware fw;
-  LM_Phapi::ResetForTest();
+  sim::ModuleStateReset();
   LM_Phapi::LMRegisterAPI(&fw);
   for (u32 n = 1; n <= SOCKETS; ++n) fw.SocketStateSet(1, n);
   for (u32 k = 0; k < SOCKETS; ++k)

@@ -10,6 +10,7 @@
 #include "Board.h"
 #include "Firmware.h"
 #include "LM_Phapi.h"
+#include "ModuleState.h"
 #include "NANDAPI.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct Rig {
 
   Rig() {
     board.Install();
-    LM_Phapi::ResetForTest();
+    sim::ModuleStateReset();
     LM_Phapi::LMRegisterAPI(&fw);
     api = NANDHardwareAPI::CreateObj();
     api->Initialize(&fw, true);
@@ -43,7 +44,7 @@ struct Rig {
   }
   ~Rig() {
     NANDHardwareAPI::DeleteObj(api);
-    LM_Phapi::ResetForTest();
+    sim::ModuleStateReset();
   }
   void Address(u32 row, bool bank) {
     const u32 words[5] = {0, 0, (row & 0xFF) * 0x01010101u, ((row >> 8) & 0xFF) * 0x01010101u,

@@ -40,7 +40,6 @@ class LM_Phapi {
 
   static void* AlignedBufGet(u32 size);
   static void AlignedBufFree(void* p);
-  static u32 AlignedBufCount() { return pPSCurPtrNum; }
 
   // Objects in scratch memory: a failed allocation constructs nothing and gives null; destruction
   // runs the destructor without freeing and releases the block.
@@ -95,21 +94,16 @@ class LM_Phapi {
   static u32 ClockMS();
   static void InitCallbackSet(void (*cb)());
 
-  static BOARD_TYPE_E BoardTypeGet() { return BOARD_TYPE_E(theLM_Phapi.m_board_type); }
-  static u32 SavedWaitStatesGet() { return theLM_Phapi.m_saved_ws; }
   static bool DebugMessagesGet() { return theLM_Phapi.m_debug_msgs != 0; }
-
-  // Back to the state of a freshly loaded module (no firmware, no live scratch block). For the
-  // module's own tests, which load the module once and run many cases.
-  static void ResetForTest();
-  // Fills the whole scratch buffer, so that a member a constructor forgot shows in a test.
-  static void ScratchFillForTest(u8 pattern);
 
   static FlashProgAPI* m_flashapi_p;
   static u8 m_initialized;
   static BadBlockMgr* m_BBMgr_p;
 
  private:
+  // A host that runs many jobs in one loaded module puts this state back as loaded between them.
+  friend struct LM_PhapiHostAccess;
+
   static LM_Phapi theLM_Phapi;
 
   u32 m_saved_ws = 8;

@@ -88,6 +88,7 @@ NandDevice::NandDevice(u32 serial)
 void NandDevice::PowerCycle() {
   m_features.clear();
   m_opmode = 0;
+  m_entry_pending = m_otp_access = false;
   m_cmd = NO_SETUP;
   m_output = Output::NONE;
   m_status_fail = 0;
@@ -116,8 +117,11 @@ u8 NandDevice::Feature(u8 address, u32 param) const {
 void NandDevice::Command(u8 cmd) {
   if (m_dead) return;
   Record(NandCycle::COMMAND, cmd);
+  const bool entry = m_entry_pending;
+  m_entry_pending = false;
   if (cmd == CMD_RESET) {
     m_cmd = NO_SETUP;
+    m_otp_access = false;
     m_output = Output::NONE;
     m_status_fail = 0;
     StartBusy(T_RESET);
@@ -164,7 +168,16 @@ void NandDevice::Command(u8 cmd) {
       setup(cmd, 1);
       break;
     case CMD_READ_CONFIRM:
-      if (m_cmd == CMD_READ || m_cmd == CMD_OTP_READ) Confirm(cmd);
+      if ((m_cmd == CMD_READ || m_cmd == CMD_OTP_READ) && m_addr_count > 0) {
+        Confirm(cmd);
+      } else {
+        m_cmd = NO_SETUP;
+        m_entry_pending = true;
+      }
+      break;
+    case CMD_OTP_ACCESS:
+      m_cmd = NO_SETUP;
+      if (entry) m_otp_access = true;
       break;
     case CMD_PROGRAM_CONFIRM:
       if (m_cmd == CMD_PROGRAM || m_cmd == CMD_OTP_PROGRAM || m_cmd == CMD_OTP_PROTECT) Confirm(cmd);
@@ -207,6 +220,12 @@ void NandDevice::AddressComplete(u8 value) {
     case CMD_PROGRAM:
     case CMD_OTP_PROGRAM:
       m_column = AddrColumn();
+      break;
+    case CMD_READ:
+      if (m_otp_access) {
+        LoadDataRegister(true);
+        StartBusy(T_OTP_ACCESS_READ);
+      }
       break;
     case CMD_ID:
       m_output = Output::ID;
@@ -277,8 +296,10 @@ u8 NandDevice::DataOut() {
         break;
       case Output::UID: {
         // 16 copies of the ID followed by its complement.
+        const u32 copy = m_out_index / (2 * UID_BYTES) % UID_COPIES;
         const u32 i = m_out_index++ % (2 * UID_BYTES);
         v = i < UID_BYTES ? m_uid[i] : u8(~m_uid[i - UID_BYTES]);
+        if (i == UID_BYTES && (m_uid_spoilt >> copy) & 1) v = m_uid[0];
         break;
       }
       default:
@@ -305,7 +326,7 @@ void NandDevice::DataInBlock(const u8* src, u32 n) {
 
 void NandDevice::DataInConfirm(const u8* src, u32 n) {
   // A whole page of data cycles goes straight into the program; anything else cycle by cycle.
-  if (m_dead || m_trace_on || Busy() || m_cmd != CMD_PROGRAM || m_column != 0 || n != PAGE_BYTES) {
+  if (m_dead || m_trace_on || Busy() || m_cmd != CMD_PROGRAM || m_column != 0 || n != PAGE_BYTES || m_otp_access) {
     DataInBlock(src, n);
     Command(CMD_PROGRAM_CONFIRM);
     return;
@@ -338,7 +359,8 @@ int NandDevice::StatusPollReady(u32 limit) {
 // The fast forms below take the path of the cycles unless the part is plainly idle; they then set
 // the state the cycles would, without the checks each cycle makes again.
 int NandDevice::MachineProgram(const u8* a, u32 n, const u8* src, u32 bytes, u32 limit) {
-  if (m_trace_on || m_dead || Busy() || n < PAGE_ADDR_CYCLES || bytes != PAGE_BYTES || a[0] || a[1] & 0x0F) {
+  if (m_trace_on || m_dead || Busy() || n < PAGE_ADDR_CYCLES || bytes != PAGE_BYTES || a[0] || a[1] & 0x0F ||
+      m_otp_access) {
     CommandAddress(CMD_PROGRAM, a, n);
     DataInConfirm(src, bytes);
     Command(CMD_STATUS);
@@ -360,7 +382,7 @@ int NandDevice::MachineProgram(const u8* a, u32 n, const u8* src, u32 bytes, u32
 int NandDevice::MachineRead(const u8* a, u32 n, bool confirm, u32 limit, u32 bytes, const u8** data) {
   *data = nullptr;
   int s;
-  if (m_trace_on || m_dead || Busy() || n < PAGE_ADDR_CYCLES || !confirm) {
+  if (m_trace_on || m_dead || Busy() || n < PAGE_ADDR_CYCLES || !confirm || m_otp_access) {
     CommandAddress(CMD_READ, a, n);
     if (confirm) Command(CMD_READ_CONFIRM);
     Command(CMD_STATUS);
@@ -417,7 +439,7 @@ void NandDevice::Confirm(u8 cmd) {
   const u8 setup = m_cmd;
   m_cmd = NO_SETUP;
   if (cmd == CMD_READ_CONFIRM) {
-    LoadDataRegister(setup == CMD_OTP_READ);
+    LoadDataRegister(setup == CMD_OTP_READ || m_otp_access);
     StartBusy(T_READ);
   } else if (cmd == CMD_ERASE_CONFIRM) {
     Erase();
@@ -426,7 +448,7 @@ void NandDevice::Confirm(u8 cmd) {
     m_otp_protected = true;
     StartBusy(T_PROG);
   } else {
-    Program(setup == CMD_OTP_PROGRAM);
+    Program(setup == CMD_OTP_PROGRAM || m_otp_access);
     StartBusy(T_PROG);
   }
 }
@@ -653,6 +675,7 @@ void NandDevice::FaultsClear() {
   m_flips.clear();
   m_busy_forever = false;
   m_dead = false;
+  m_uid_spoilt = 0;
   m_id = DefaultId();
 }
 

@@ -66,6 +66,10 @@ class NandDevice {
   static constexpr u8 CMD_OTP_READ = 0xAF;
   static constexpr u8 CMD_OTP_PROGRAM = 0xA0;
   static constexpr u8 CMD_OTP_PROTECT = 0xA5;
+  // OTP access: 30h that confirms no read (no address taken) followed by 65h. Then 00h and 80h
+  // with an address read (the data register loads at the last address cycle) and program the OTP
+  // pages; a reset or power cycle leaves it.
+  static constexpr u8 CMD_OTP_ACCESS = 0x65;
 
   // Status register bits (70h).
   static constexpr u8 ST_FAIL = 0x01;   // the last program or erase failed
@@ -90,6 +94,10 @@ class NandDevice {
   static constexpr BusyTime T_ERASE{8, 700};
   static constexpr BusyTime T_RESET{1, 5};
   static constexpr BusyTime T_FEATURE{1, 1};
+  static constexpr BusyTime T_OTP_ACCESS_READ{1, 5};
+  // The unique-ID read (EDh, address 00h) answers 16 copies of the ID's 16 bytes followed by
+  // their complements.
+  static constexpr u32 UID_COPIES = 16;
 
   explicit NandDevice(u32 serial = 0);
 
@@ -152,6 +160,7 @@ class NandDevice {
   void OtpProtectSet(bool on) { m_otp_protected = on; }
   u8 Feature(u8 address, u32 param = 0) const;
   bool OtpMode() const { return (m_opmode & OPMODE_OTP) != 0; }
+  bool OtpAccess() const { return m_otp_access; }
   bool EccEnabled() const { return (m_opmode & OPMODE_ECC) != 0; }
   u8 Status() const;
 
@@ -176,6 +185,11 @@ class NandDevice {
   // n single-bit flips spread over the page (byte i * 2112 / n, bit i % 8).
   void FlipBitsOnRead(u32 block, u32 page, u32 n);
   // A dead socket: no cycle reaches the device and every read sees the floating bus value.
+  // Copy `copy` (0..15) of the unique-ID read fails its check: its first complement byte repeats
+  // the ID's first byte. Not saved with the device.
+  void UniqueIdCopySpoil(u32 copy) {
+    if (copy < UID_COPIES) m_uid_spoilt |= u16(1u << copy);
+  }
   void DeadSet(bool on, u8 bus_value = 0x00) {
     m_dead = on;
     m_dead_value = bus_value;
@@ -265,6 +279,8 @@ class NandDevice {
   u8 m_feature_addr = 0;
   std::map<u8, std::array<u8, 4>> m_features;
   u8 m_opmode = 0;  // P1 of feature 90h, kept apart for the reads that check it
+  bool m_entry_pending = false;  // the last command was the first of OTP access
+  bool m_otp_access = false;
   u8 m_feature_out[4] = {};
   Output m_output = Output::NONE;
   Output m_before_status = Output::NONE;
@@ -282,6 +298,7 @@ class NandDevice {
   bool m_busy_forever = false;
   bool m_dead = false;
   u8 m_dead_value = 0;
+  u16 m_uid_spoilt = 0;  // bit c: copy c of the unique ID fails its check
 
   bool m_trace_on = false;
   std::vector<NandCycle> m_trace;

@@ -1,4 +1,4 @@
-// The Hamming sector codes: the design's known answers, and the code checked against its
+// The Hamming sector codes: known answers for fixed sectors, and the code checked against its
 // definition on random sectors.
 #include <gtest/gtest.h>
 

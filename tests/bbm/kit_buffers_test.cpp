@@ -43,7 +43,7 @@ TEST_F(HostMemory, AllocationFailureAtEachStepLeaksNothing) {
     EXPECT_TRUE(static_cast<KitScheme*>(scheme)->m_map.Ready());
     Destroy();
     EXPECT_EQ(fw.LiveAllocations(), 0u);
-    EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+    EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
   }
   EXPECT_EQ(fw.bad_frees, 0u);
 }
@@ -152,7 +152,9 @@ TEST_F(SchemePages, TableHoldsAFixedNumberOfEntries) {
   u8* none[MAX_SOCKET_NUM] = {};
   for (u32 i = 0; i < BBSchemePages::PLACES; ++i) pages.PlaceAdd(i, 0, none);
   EXPECT_EQ(ErrorOf([&] { pages.PlaceAdd(99, 0, none); }).code, 32u);
-  EXPECT_EQ(pages.PlacesGet(), BBSchemePages::PLACES);
+  u8* got[MAX_SOCKET_NUM];
+  for (u32 i = 0; i < BBSchemePages::PLACES; ++i) EXPECT_TRUE(pages.PlaceAnswer(i, 0, got)) << i;
+  EXPECT_FALSE(pages.PlaceAnswer(99, 0, got)) << "the refused entry is not in the table";
 }
 
 // --- Image reader.

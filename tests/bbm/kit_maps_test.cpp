@@ -356,7 +356,7 @@ TEST(BlockBitmapRoundTrip, ParseGivesTheEncodedBlocksBack) {
       // Reported twice and in any order, as a list can hold them.
       std::vector<u32> list(blocks.rbegin(), blocks.rend());
       list.push_back(*blocks.begin());
-      std::vector<u8> body(BBBlockBitmap::BytesFor(4096));
+      std::vector<u8> body(4096 / BBBlockBitmap::BLOCKS_PER_BYTE);
       BBBlockBitmap bitmap(body.data(), u32(body.size()), width);
       ASSERT_EQ(bitmap.Encode(list.data(), u32(list.size())), 0u);
       std::vector<u32> parsed(100);

@@ -191,7 +191,7 @@ TEST_P(PartitionReads, TableHoldsTheSlotsInBlocks) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, PartitionReads,
     ::testing::Values(
-        // The worked example: two partitions, 14 unused slots (size End - Start + 1 wraps to 1).
+        // Two partitions and 14 unused slots (size End - Start + 1 wraps to 1).
         ReadRow{"QmpFromOne", &QMP, true, Join({Qmp(1, 0, 99, 90), Qmp(2, 100, 4095, 3900)}), 16, 2,
                 {{0, Entry(0, 99, 90, 100)}, {1, Entry(100, 4095, 3900, 3996)}, {2, Entry(U, U, U, 1)},
                  {15, Entry(U, U, U, 1)}}},

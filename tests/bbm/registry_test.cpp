@@ -356,7 +356,7 @@ TEST_P(FactoryErrors, AreConfigurationErrors) {
   const sim::FirmwareError e = ErrorOf([&] { BadBlockMgr::Construct(&params, nullptr); });
   EXPECT_EQ(e.code, EXC_CONFIG);
   EXPECT_EQ(e.message, row.message);
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
   EXPECT_TRUE(fw.EventLog().empty());
 }
 
@@ -372,7 +372,7 @@ class Factory : public SchemeTest {};
 TEST_F(Factory, BuildsTheChosenSchemeInScratchMemoryAndPostsItsName) {
   ASSERT_NE(Build(181), nullptr);
   EXPECT_NE(dynamic_cast<BBMgr_Skip*>(scheme), nullptr);
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 1u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 1u);
   ASSERT_EQ(fw.EventLog().size(), 1u);
   EXPECT_EQ(fw.EventLog()[0], "Bad blocking scheme = Skip with Atmel BBM Largepage");
   // Nothing but the record: no lists until Initialize, the poison pattern overwritten.
@@ -385,7 +385,7 @@ TEST_F(Factory, BuildsTheChosenSchemeInScratchMemoryAndPostsItsName) {
   console.Clear();
   Destroy();
   EXPECT_EQ(console.Text(), "BBMgr_Skip: dtor\nBadBlockMgr: dtor\n");
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
 }
 
 TEST_F(Factory, ReadsTheIdFromTheNamedSetting) {
@@ -399,7 +399,7 @@ TEST_F(Factory, ReadsTheIdFromTheNamedSetting) {
   fw.SetValue(long_name, 1);
   const sim::FirmwareError e = ErrorOf([&] { BadBlockMgr::Construct(&params, long_name.c_str()); });
   EXPECT_EQ(e.code, EXC_CONFIG);
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 1u) << "only the first scheme lives";
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 1u) << "only the first scheme lives";
 }
 
 TEST_F(Factory, SchemeCanBuildASecondSchemeById) {

@@ -48,7 +48,7 @@ TEST_F(NoneScheme, MarkerOffsetSetting) {
       const sim::FirmwareError e = ErrorOf([&] { Build(0); });
       EXPECT_EQ(e.code, EXC_CONFIG);
       EXPECT_EQ(e.message, "Invalid setting for \"BB Marker Offset\"");
-      EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u) << "the scheme's block goes back";
+      EXPECT_EQ(sim::ScratchBlocksInUse(), 0u) << "the scheme's block goes back";
       scheme = nullptr;
     } else {
       EXPECT_EQ(Start(0), row.offset) << row.value;

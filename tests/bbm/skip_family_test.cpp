@@ -197,7 +197,7 @@ TEST_F(SkipFamilyInitErrors, ZoneSchemeMarkerOffsetSetting) {
     if (row.offset == ~0u) {
       const sim::FirmwareError e = ErrorOf([&] { Build(row.id); });
       EXPECT_EQ(e.message, "Invalid setting for \"BB Marker Offset\"");
-      EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+      EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
       scheme = nullptr;
     } else {
       EXPECT_EQ(Start(row.id), row.offset) << row.id;

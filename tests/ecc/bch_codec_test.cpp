@@ -88,7 +88,8 @@ TEST_F(BchCodecTest, EncodeReadsAlignedWordsByteReversed) {
     }
     codec.free_bch(bch);
   }
-  // The design's example: 01 02 03 04 at an aligned address is the plain code of 04 03 02 01.
+  // Each 32-bit word is taken byte-reversed: 01 02 03 04 at an aligned address is the plain code
+  // of 04 03 02 01.
   bch_control* bch = codec.init_bch(13, 8, 0);
   ASSERT_NE(bch, nullptr);
   const u8 word[4] = {1, 2, 3, 4}, swapped[4] = {4, 3, 2, 1};
@@ -112,8 +113,9 @@ TEST_F(BchCodecTest, ChainedEncodingContinuesTheRemainder) {
   codec.free_bch(bch);
 }
 
-// BCHx_ECCx against the design's own steps: group-reversed copy, encode_bch_imx, bytes reversed.
-TEST_F(BchCodecTest, ImxWrapperMatchesTheDesignsSteps) {
+// BCHx_ECCx equals its three steps done apart: a group-reversed copy, encode_bch_imx, then each
+// byte's bits reversed.
+TEST_F(BchCodecTest, ImxWrapperEqualsItsStepsDoneApart) {
   for (int t : {8, 16}) {
     const u32 eccLen = u32(13 * t / 8);
     bch_control* bch = codec.init_bch(13, t, 0);
@@ -121,11 +123,11 @@ TEST_F(BchCodecTest, ImxWrapperMatchesTheDesignsSteps) {
     for (unsigned seed : {1u, 2u}) {
       auto data = eccref::RandomBytes(512, seed);
       for (size_t i = 0; i < 512; ++i) buf[4 * (i / 4) + 3 - i % 4] = data[i];
-      std::vector<u8> design(eccLen, 0), ecc(eccLen, 0);
-      codec.encode_bch_imx(bch, buf, 512, design.data());
-      for (auto& b : design) b = eccref::Rev8(b);
+      std::vector<u8> steps(eccLen, 0), ecc(eccLen, 0);
+      codec.encode_bch_imx(bch, buf, 512, steps.data());
+      for (auto& b : steps) b = eccref::Rev8(b);
       codec.BCHx_ECCx(data.data(), 512, eccLen, ecc.data());
-      EXPECT_EQ(ecc, design) << "t " << t << " seed " << seed;
+      EXPECT_EQ(ecc, steps) << "t " << t << " seed " << seed;
       // The codeword, every byte least significant bit first: data then parity.
       auto word = data;
       word.insert(word.end(), ecc.begin(), ecc.end());

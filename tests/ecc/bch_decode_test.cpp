@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BchCodec.h"
+#include "BchDecoder.h"
 #include "EccReference.h"
 #include "FrameFixture.h"
 
@@ -20,7 +21,7 @@ class BchDecodeTest : public FrameTest {
   BCH_ECC_IMX codec{&fw};
   alignas(8) u8 buf[1100];
 
-  // Parity bit q (stream order, q < ecc_bits) as decode_bch's offset: byte q / 8, MSB first.
+  // Parity bit q (stream order, q < ecc_bits) as Decode's offset: byte q / 8, MSB first.
   static unsigned ParityOffset(u32 len, unsigned q) { return 8 * len + (q & ~7u) + 7 - q % 8; }
 
   // nerr distinct bit offsets among the data bits and the parity bits of the code.
@@ -41,7 +42,7 @@ struct Code {
 };
 
 // Every number of errors from 0 to t, spread over data and parity, is found where it was made and
-// undone by correct_bch; the rows reach every root finder (degrees 1 to 4 and the splitting).
+// undone by Correct; the rows reach every root finder (degrees 1 to 4 and the splitting).
 TEST_F(BchDecodeTest, CorrectsUpToTErrors) {
   const Code codes[] = {{13, 4, 512, 0}, {13, 8, 512, 1}, {13, 16, 518, 2}, {8, 6, 20, 3}, {15, 10, 1000, 0}};
   for (const Code& c : codes) {
@@ -58,14 +59,14 @@ TEST_F(BchDecodeTest, CorrectsUpToTErrors) {
       for (unsigned nerr = 0; nerr <= unsigned(c.t); ++nerr) {
         auto flips = Flips(bch, c.len, nerr, rng);
         std::vector<u8> recv = good;
-        codec.correct_bch(bch, d, c.len, recv.data(), flips.data(), int(nerr));
+        bchdecode::Correct(bch, d, c.len, recv.data(), flips.data(), int(nerr));
         std::vector<unsigned> errloc(c.t + 0u);
-        int n = codec.decode_bch(bch, d, c.len, recv.data(), nullptr, nullptr, errloc.data());
+        int n = bchdecode::Decode(codec, bch, d, c.len, recv.data(), nullptr, nullptr, errloc.data());
         ASSERT_EQ(n, int(nerr)) << "m " << c.m << " t " << c.t << " seed " << seed;
         std::sort(errloc.begin(), errloc.begin() + n);
         EXPECT_TRUE(std::equal(flips.begin(), flips.end(), errloc.begin()))
             << "m " << c.m << " t " << c.t << " seed " << seed << " errors " << nerr;
-        codec.correct_bch(bch, d, c.len, recv.data(), errloc.data(), n);
+        bchdecode::Correct(bch, d, c.len, recv.data(), errloc.data(), n);
         EXPECT_EQ(0, std::memcmp(d, data.data(), c.len)) << "m " << c.m << " t " << c.t << " errors " << nerr;
         EXPECT_EQ(recv, good) << "m " << c.m << " t " << c.t << " errors " << nerr;
       }
@@ -85,13 +86,13 @@ TEST_F(BchDecodeTest, AcceptsParityPairsAndSyndromes) {
   codec.encode_bch(bch, buf, 512, calc.data());
   recv = calc;
   const unsigned flips[] = {3, 4000, ParityOffset(512, 0), ParityOffset(512, 103)};
-  codec.correct_bch(bch, buf, 512, recv.data(), flips + 2, 2);
-  codec.correct_bch(bch, buf, 512, nullptr, flips, 2);
+  bchdecode::Correct(bch, buf, 512, recv.data(), flips + 2, 2);
+  bchdecode::Correct(bch, buf, 512, nullptr, flips, 2);
   std::vector<u8> now(13, 0);
   codec.encode_bch(bch, buf, 512, now.data());
 
   std::vector<unsigned> errloc(8);
-  ASSERT_EQ(codec.decode_bch(bch, nullptr, 512, recv.data(), now.data(), nullptr, errloc.data()), 4);
+  ASSERT_EQ(bchdecode::Decode(codec, bch, nullptr, 512, recv.data(), now.data(), nullptr, errloc.data()), 4);
   std::sort(errloc.begin(), errloc.begin() + 4);
   EXPECT_TRUE(std::equal(std::begin(flips), std::end(flips), errloc.begin()));
 
@@ -103,7 +104,7 @@ TEST_F(BchDecodeTest, AcceptsParityPairsAndSyndromes) {
   std::vector<unsigned> syn(16);
   codec.compute_syndromes(bch, r.data(), syn.data());
   std::fill(errloc.begin(), errloc.end(), 0);
-  ASSERT_EQ(codec.decode_bch(bch, nullptr, 512, nullptr, nullptr, syn.data(), errloc.data()), 4);
+  ASSERT_EQ(bchdecode::Decode(codec, bch, nullptr, 512, nullptr, nullptr, syn.data(), errloc.data()), 4);
   std::sort(errloc.begin(), errloc.begin() + 4);
   EXPECT_TRUE(std::equal(std::begin(flips), std::end(flips), errloc.begin()));
   codec.free_bch(bch);
@@ -121,9 +122,9 @@ TEST_F(BchDecodeTest, ReportsTPlusOneErrorsAsUncorrectable) {
       std::vector<u8> ecc(bch->ecc_bytes, 0);
       codec.encode_bch(bch, buf, 512, ecc.data());
       auto flips = Flips(bch, 512, unsigned(t + 1), rng);
-      codec.correct_bch(bch, buf, 512, ecc.data(), flips.data(), t + 1);
+      bchdecode::Correct(bch, buf, 512, ecc.data(), flips.data(), t + 1);
       std::vector<unsigned> errloc(t + 0u);
-      EXPECT_EQ(codec.decode_bch(bch, buf, 512, ecc.data(), nullptr, nullptr, errloc.data()), -EBADMSG)
+      EXPECT_EQ(bchdecode::Decode(codec, bch, buf, 512, ecc.data(), nullptr, nullptr, errloc.data()), -EBADMSG)
           << "t " << t << " seed " << seed;
     }
     codec.free_bch(bch);
@@ -135,12 +136,12 @@ TEST_F(BchDecodeTest, RefusesMissingBuffersAndLongMessages) {
   ASSERT_NE(bch, nullptr);
   std::vector<u8> data(28, 0), ecc(4, 0);
   unsigned errloc[4];
-  EXPECT_EQ(codec.decode_bch(bch, data.data(), 27, ecc.data(), nullptr, nullptr, errloc), 0);
-  EXPECT_EQ(codec.decode_bch(bch, data.data(), 28, ecc.data(), nullptr, nullptr, errloc), -EINVAL);
-  EXPECT_EQ(codec.decode_bch(bch, data.data(), 27, nullptr, nullptr, nullptr, errloc), -EINVAL);
-  EXPECT_EQ(codec.decode_bch(bch, nullptr, 27, ecc.data(), nullptr, nullptr, errloc), -EINVAL);
-  EXPECT_EQ(codec.decode_bch(bch, data.data(), 27, ecc.data(), nullptr, nullptr, nullptr), -EINVAL);
-  EXPECT_EQ(codec.decode_bch(nullptr, data.data(), 27, ecc.data(), nullptr, nullptr, errloc), -EINVAL);
+  EXPECT_EQ(bchdecode::Decode(codec, bch, data.data(), 27, ecc.data(), nullptr, nullptr, errloc), 0);
+  EXPECT_EQ(bchdecode::Decode(codec, bch, data.data(), 28, ecc.data(), nullptr, nullptr, errloc), -EINVAL);
+  EXPECT_EQ(bchdecode::Decode(codec, bch, data.data(), 27, nullptr, nullptr, nullptr, errloc), -EINVAL);
+  EXPECT_EQ(bchdecode::Decode(codec, bch, nullptr, 27, ecc.data(), nullptr, nullptr, errloc), -EINVAL);
+  EXPECT_EQ(bchdecode::Decode(codec, bch, data.data(), 27, ecc.data(), nullptr, nullptr, nullptr), -EINVAL);
+  EXPECT_EQ(bchdecode::Decode(codec, nullptr, data.data(), 27, ecc.data(), nullptr, nullptr, errloc), -EINVAL);
   codec.free_bch(bch);
 }
 

@@ -23,7 +23,9 @@ const Code CODES[] = {{13, 0x201B, 4}, {13, 0x201B, 8}, {13, 0x201B, 12}, {13, 0
 // The parity bits of a state, coefficient k at index k.
 template <bool REFL>
 eccref::Bits Coefs(u64* st, unsigned w, unsigned R) {
-  Div<REFL>::MsbForm(st, w);
+  // A reflected state holds each word bit-reversed.
+  if (REFL)
+    for (unsigned i = 0; i < w; ++i) st[i] = bchdiv::Rev64(st[i]);
   eccref::Bits r(R);
   for (unsigned k = 0; k < R; ++k) r[k] = u8(bchdiv::MsbCoef(st, w, R, k));
   return r;

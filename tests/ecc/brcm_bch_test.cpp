@@ -35,7 +35,7 @@ TEST(BrcmBch, GeneratorTablesAreProductsOfMinimalPolynomials) {
   EXPECT_EQ(v, 0x14523043AB86ABull);
 }
 
-// The encoder as the design states it: a register of n - k stages, then the packing rule.
+// The encoder bit by bit: a shift register of n - k stages, then the packing rule.
 std::vector<u8> Literal(const std::vector<u8>& data, int m, int n, int k, int t, int eccLen) {
   const auto g = Gtx(m, t);
   std::vector<u8> msg(k, 0);
@@ -56,7 +56,7 @@ std::vector<u8> Literal(const std::vector<u8>& data, int m, int n, int k, int t,
   return ecc;
 }
 
-TEST(BrcmBch, SectorCodeMatchesTheDesignsRegister) {
+TEST(BrcmBch, SectorCodeMatchesTheShiftRegister) {
   struct Row {
     int t, dataLen, eccLen;
   } rows[] = {{8, 514, 14}, {4, 521, 7}, {5, 519, 9}, {1, 526, 2}, {40, 458, 70}};

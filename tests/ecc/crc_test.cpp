@@ -61,20 +61,28 @@ u32 BitSerial(const CrcParams& p, const Bytes& d) {
   return u32((reg ^ p.xorOut) & mask);
 }
 
+// The instances with their definitions (width, polynomial, preset, reflections, final XOR) and
+// check values.
+struct Named {
+  const char* name;
+  const CrcEngine& crc;
+  CrcParams def;
+  u32 check;
+};
+const Named NAMED[] = {
+    {"CRC32", ecc_crc::CRC32, {32, 0x04C11DB7, 0xFFFFFFFF, true, true, 0xFFFFFFFF}, 0xCBF43926},
+    {"CRC32_UBI", ecc_crc::CRC32_UBI, {32, 0x04C11DB7, 0xFFFFFFFF, true, true, 0}, 0x340BC6D9},
+    {"CRC32_MSB", ecc_crc::CRC32_MSB, {32, 0x04C11DB7, 0xFFFFFFFF, false, false, 0xFFFFFFFF}, 0xFC891918},
+    {"CRC32_EFFS", ecc_crc::CRC32_EFFS, {32, 0x00011021, 0x80000000, true, true, 0}, 0x04FC6C0A},
+    {"CRC16_BBLIST", ecc_crc::CRC16_BBLIST, {16, 0x8005, 0x4F4E, false, false, 0}, 0x2771},
+    {"CRC16_REMAP", ecc_crc::CRC16_REMAP, {16, 0x1021, 0xFFFF, true, true, 0}, 0x6F91},
+};
+
 TEST(Crc, CheckValuesOfTheInstances) {
-  const struct {
-    const char* name;
-    const CrcEngine& crc;
-    u32 check;
-  } rows[] = {
-      {"CRC32", ecc_crc::CRC32, 0xCBF43926},           {"CRC32_UBI", ecc_crc::CRC32_UBI, 0x340BC6D9},
-      {"CRC32_MSB", ecc_crc::CRC32_MSB, 0xFC891918},   {"CRC32_EFFS", ecc_crc::CRC32_EFFS, 0x04FC6C0A},
-      {"CRC16_BBLIST", ecc_crc::CRC16_BBLIST, 0x2771}, {"CRC16_REMAP", ecc_crc::CRC16_REMAP, 0x6F91},
-  };
   const Bytes check = Ascii("123456789");
-  for (const auto& r : rows) {
+  for (const Named& r : NAMED) {
     EXPECT_EQ(Compute(r.crc, check), r.check) << r.name;
-    EXPECT_EQ(BitSerial(r.crc.Params(), check), r.check) << r.name << " (definition)";
+    EXPECT_EQ(BitSerial(r.def, check), r.check) << r.name << " (definition)";
   }
   EXPECT_EQ(ecc_crc::ListPageCrc32(check.data(), u32(check.size())), 0x74527081u);
 }
@@ -122,13 +130,14 @@ TEST(Crc, KnownAnswersOfThePages) {
   for (const auto& r : lists) EXPECT_EQ(ecc_crc::ListPageCrc32(r.data.data(), u32(r.data.size())), r.expected) << r.name;
 }
 
-// The standard CRC-32 table, generated: entries 1, 128 and 255 of the published table.
+// The standard CRC-32 table, generated: entries 1, 128 and 255 of the published table (one byte
+// b into a register of 0 leaves entry b).
 TEST(Crc, Crc32TableIsTheStandardOne) {
-  const auto& t = ecc_crc::CRC32.Table();
-  EXPECT_EQ(t[0], 0u);
-  EXPECT_EQ(t[1], 0x77073096u);
-  EXPECT_EQ(t[128], 0xEDB88320u);
-  EXPECT_EQ(t[255], 0x2D02EF8Du);
+  const auto t = [](u8 b) { return ecc_crc::CRC32.Update(0, &b, 1); };
+  EXPECT_EQ(t(0), 0u);
+  EXPECT_EQ(t(1), 0x77073096u);
+  EXPECT_EQ(t(128), 0xEDB88320u);
+  EXPECT_EQ(t(255), 0x2D02EF8Du);
 }
 
 // Random parameter sets of every width class, the four bit-order combinations, random messages
@@ -155,10 +164,9 @@ TEST(Crc, TableEngineEqualsTheDefinition) {
       }
     }
   }
-  for (const CrcEngine* named : {&ecc_crc::CRC32, &ecc_crc::CRC32_UBI, &ecc_crc::CRC32_MSB, &ecc_crc::CRC32_EFFS,
-                                 &ecc_crc::CRC16_BBLIST, &ecc_crc::CRC16_REMAP}) {
+  for (const Named& named : NAMED) {
     const Bytes d = eccref::RandomBytes(2112, 5);
-    EXPECT_EQ(Compute(*named, d), BitSerial(named->Params(), d));
+    EXPECT_EQ(Compute(named.crc, d), BitSerial(named.def, d)) << named.name;
   }
 }
 

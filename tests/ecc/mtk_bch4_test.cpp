@@ -41,7 +41,7 @@ TEST(MtkBch4, KnownAnswers) {
   EXPECT_EQ(e, expect);
 }
 
-// The design's own path: bits spread in reverse, the bit-serial divider, gathered back.
+// The encoder's bit-array path: bits spread in reverse, the bit-serial divider, gathered back.
 TEST(MtkBch4, MatchesTheBitArrayEncoder) {
   MtkBch4Codec codec;
   ASSERT_EQ(codec.BCHECC_Init(4, 512, 16, 8), 0);
@@ -51,11 +51,11 @@ TEST(MtkBch4, MatchesTheBitArrayEncoder) {
     for (int i = 0; i < 528; ++i)
       for (int j = 0; j < 8; ++j) bits[4224 - 8 * i - j - 1] = char((sector[i] >> j) & 1);
     codec.BCHECC_Encode(bits.data());
-    Bytes design(528, 0);
+    Bytes gathered(528, 0);
     for (int i = 0; i < 528; ++i)
-      for (int j = 0; j < 8; ++j) design[i] |= u8((bits[4224 - 8 * i - j - 1] & 1) << j);
+      for (int j = 0; j < 8; ++j) gathered[i] |= u8((bits[4224 - 8 * i - j - 1] & 1) << j);
     auto e = Encoded(sector);
-    EXPECT_EQ(e, design) << "seed " << seed;
+    EXPECT_EQ(e, gathered) << "seed " << seed;
     // The codeword: bytes 0..526 least significant bit first, 4212 bits.
     auto stream = eccref::LsbFirst(e.data(), 527);
     stream.resize(4212);

@@ -26,7 +26,7 @@ TEST(SysBlockRs, KnownAnswers) {
   const std::array<u8, 8> ff = {0x0A, 0xDD, 0xC5, 0xF4, 0x61, 0x41, 0xF2, 0xCB};
   const std::vector<u8> erased(SYS_RS_WORK_BYTES, 0xFF), zero(SYS_RS_WORK_BYTES, 0);
   EXPECT_EQ(ParityOf(erased), ff);
-  EXPECT_EQ(efsref::SysBlockRs(erased.data()), ff);  // the reference agrees with the design's answer
+  EXPECT_EQ(efsref::SysBlockRs(erased.data()), ff);  // the reference agrees with the known answer
   EXPECT_EQ(ParityOf(zero), (std::array<u8, 8>{}));
 }
 

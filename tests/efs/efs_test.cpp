@@ -1,6 +1,6 @@
 // The EFS schemes 9, 56 and 43: one layout of code partition, gap and FS partition, the socket
-// checks as each scheme's rows, 43's skip-mapped gap, and the mends (an FS partition past the
-// device's end, settings that make the partitions overlap or start beyond the device).
+// checks as each scheme's rows, 43's skip-mapped gap, and what is refused (an FS partition past
+// the device's end, settings that make the partitions overlap or start beyond the device).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +10,12 @@
 #include "BBMgr_QualcommEFS.h"
 #include "BBMgr_QualcommSkipEFS.h"
 #include "../partition/PartitionFixture.h"
+
+// The scheme's block maps (BBEfsScheme keeps them protected): through a pointer to the member
+// named from this class.
+struct EfsState : BBEfsScheme {
+  static const BBBlockMap& Map(const BBEfsScheme& e) { return e.*(&EfsState::m_map); }
+};
 
 namespace {
 
@@ -164,8 +170,8 @@ TEST_F(Efs, SkipGapRunsUpToTheDeviceFsStart) {
   fw.sel_set_calls.clear();
   ASSERT_EQ(PowerUp(bad), 0);
   EXPECT_EQ(MapOf(2, 900, 989), Run(910, 999));
-  EXPECT_EQ(Efs_()->MapsGet().EntryGet(2, 990), UNMAPPED);
-  EXPECT_EQ(Efs_()->MapsGet().EntryGet(2, 999), UNMAPPED);
+  EXPECT_EQ(EfsState::Map(*Efs_()).EntryGet(2, 990), UNMAPPED);
+  EXPECT_EQ(EfsState::Map(*Efs_()).EntryGet(2, 999), UNMAPPED);
   EXPECT_EQ(SelCalls(0, false), Run(990, 999));
   EXPECT_EQ(MapOf(0, 900, 999), Run(900, 999));
   EXPECT_EQ(Translate(1000)[2], 1000u);
@@ -188,7 +194,7 @@ TEST_F(Efs, UnmappedBlocksTakeTheEntryBeforeTheImageFsStart) {
   EXPECT_EQ(Translate(4050)[1], 19u);
 }
 
-// Mend: the FS partition shifted up runs past the device's end on the socket with more bad blocks
+// The FS partition shifted up runs past the device's end on the socket with more bad blocks
 // than the shift leaves room for; that socket fails, its last FS blocks stay unmapped (and are not
 // replaced by another entry), the others go on.
 TEST_F(Efs, FsPartitionPastTheDeviceFailsThatSocket) {
@@ -231,7 +237,7 @@ struct InitRow {
 
 class EfsInit : public Efs, public ::testing::WithParamInterface<InitRow> {};
 
-// Refusals at Initialize, before any selection change (the last two are mends).
+// Refusals at Initialize, before any selection change.
 TEST_P(EfsInit, RefusesSettingsThatBreakTheLayout) {
   const InitRow& row = GetParam();
   Keys(row.dev_fs, row.img_fs, row.code);

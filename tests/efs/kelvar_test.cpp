@@ -12,6 +12,16 @@
 #include "EfsReference.h"
 #include "SchemeFixture.h"
 
+// The system blocks the scheme built, per socket (null before they are built).
+struct KelvarState {
+  static const u8* SysBlock(const BBMgr_KelvarQ4_Skip& k, u32 s) {
+    return k.m_sys_block_p.Get() ? &k.m_sys_block_p[s * BBMgr_KelvarQ4_Skip::SYS_BLOCK_BYTES] : nullptr;
+  }
+  static const u8* SysImage(const BBMgr_KelvarQ4_Skip& k, u32 s) {
+    return k.m_sys_image_p.Get() ? &k.m_sys_image_p[s * BBMgr_KelvarQ4_Skip::SYS_IMAGE_BYTES] : nullptr;
+  }
+};
+
 namespace {
 
 using Kelvar = BBMgr_KelvarQ4_Skip;
@@ -85,8 +95,8 @@ class KelvarTest : public SchemeTest {
     fw.SetValue(DATA2, data2);
   }
   Kelvar* K() { return dynamic_cast<Kelvar*>(scheme); }
-  std::vector<u8> SysBlock(u32 s) { return std::vector<u8>(K()->SysBlockGet(s), K()->SysBlockGet(s) + Kelvar::SYS_BLOCK_BYTES); }
-  std::vector<u8> SysImage(u32 s) { return std::vector<u8>(K()->SysImageGet(s), K()->SysImageGet(s) + Kelvar::SYS_IMAGE_BYTES); }
+  std::vector<u8> SysBlock(u32 s) { return std::vector<u8>(KelvarState::SysBlock(*K(), s), KelvarState::SysBlock(*K(), s) + Kelvar::SYS_BLOCK_BYTES); }
+  std::vector<u8> SysImage(u32 s) { return std::vector<u8>(KelvarState::SysImage(*K(), s), KelvarState::SysImage(*K(), s) + Kelvar::SYS_IMAGE_BYTES); }
 };
 
 // The program list keeps block 0 and the drives' image blocks; one update.
@@ -166,7 +176,7 @@ TEST_F(KelvarTest, PageDataAndTranslation) {
   console.Clear();
   scheme->PageDataGet(0, 7, mode, data, info);
   EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_SCHEME);
-  for (u32 s = 0; s < 4; ++s) EXPECT_EQ(data[s], K()->SysImageGet(s) + 7 * 2112);
+  for (u32 s = 0; s < 4; ++s) EXPECT_EQ(data[s], KelvarState::SysImage(*K(), s) + 7 * 2112);
   EXPECT_TRUE(console.Contains("\n\n\n SKT num = 3\n\n"));
   EXPECT_TRUE(console.Contains("00000630 :46 4E 4B 4F 59 53 5F 53 "));  // sector 3: the version text, group-reversed
   scheme->PageDataGet(0, 8, mode, data, info);
@@ -181,7 +191,7 @@ TEST_F(KelvarTest, PageDataAndTranslation) {
   for (u32 s = 0; s < 4; ++s) EXPECT_EQ(phys[s], BBBlockMap::UNMAPPED) << "socket index " << s;
 }
 
-// Mend: a non-zero base result is handed on (no maps or system blocks are built then).
+// A non-zero base result is handed on (no maps or system blocks are built then).
 TEST_F(KelvarTest, BaseCheckResultIsHandedOn) {
   fw.miscompare_answer = false;
   Start(118);
@@ -202,7 +212,7 @@ TEST_F(KelvarTest, DriveWalkPastItsAreaIsRefused) {
   }
 }
 
-// Mend: a drive's list holds 507 entries before its trailer; a socket with more bad blocks in one
+// A drive's list holds 507 entries before its trailer; a socket with more bad blocks in one
 // walk fails, the list and trailer intact.
 TEST_F(KelvarTest, FullDriveListFailsTheSocket) {
   params.blk_bad_max = 600;
@@ -228,7 +238,7 @@ struct SizeRow {
 
 class KelvarSizes : public KelvarTest, public ::testing::WithParamInterface<SizeRow> {};
 
-// Mend: the sizes have no default - an absent one is required; a size above its drive is refused.
+// The sizes have no default - an absent one is required; a size above its drive is refused.
 TEST_P(KelvarSizes, AreRequiredAndLimited) {
   const SizeRow& row = GetParam();
   if (row.value == 0xFFFFFFFFu)

@@ -231,7 +231,7 @@ TEST_F(PairTable, ShortSocketFails) {
   EXPECT_EQ(PowerUp({{{}, {200}, {}, {}}}), 1);
 }
 
-// Mend: the blocks the tables name must lie in the device; the setting that puts them past it is
+// The blocks the tables name must lie in the device; the setting that puts them past it is
 // refused before any selection change.
 struct SettingRow {
   const char* name;

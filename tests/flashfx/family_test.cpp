@@ -56,11 +56,11 @@ TEST_F(FlashFxFamily, NamesConsoleLinesSizeAndDestruction) {
     BadLists bad;
     bad[1] = {20, 4095};
     PowerUp(bad);
-    EXPECT_EQ(LM_Phapi::AlignedBufCount(), 1u);
+    EXPECT_EQ(sim::ScratchBlocksInUse(), 1u);
     console.Clear();
     Destroy();
     EXPECT_EQ(console.Text(), std::string(row.destruct) + "BadBlockMgr: dtor\n") << row.id;
-    EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u) << row.id;
+    EXPECT_EQ(sim::ScratchBlocksInUse(), 0u) << row.id;
     EXPECT_EQ(fw.LiveAllocations(), 0u) << row.id;
   }
 }

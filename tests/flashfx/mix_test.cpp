@@ -90,7 +90,7 @@ TEST_F(Mix236, InitializeBuildsBothSubSchemesThroughTheRegistry) {
                                            "1:3996+", "1:3997+"}));
   EXPECT_EQ(fw.sel_update_calls, 3u);
   EXPECT_EQ(LM_Phapi::m_BBMgr_p, scheme) << "the module's scheme is the composite";
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 3u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 3u);
 
   // A second Initialize keeps the sub-schemes.
   BadBlockMgr* const monahans = Monahans();
@@ -98,7 +98,7 @@ TEST_F(Mix236, InitializeBuildsBothSubSchemesThroughTheRegistry) {
   scheme->Initialize();
   EXPECT_EQ(Monahans(), monahans);
   EXPECT_EQ(Fx41(), fx41);
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 3u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 3u);
 }
 
 // Every bad block reaches 108; one of the FlashFX area (M .. D - X - 1) reaches 210 as well, in its
@@ -262,7 +262,7 @@ TEST_F(Mix236, InitializeRefusals) {
     EXPECT_EQ(e.code, EXC_CONFIG) << row.what;
     EXPECT_EQ(e.message, row.message) << row.what;
     EXPECT_EQ(e.file, row.file) << row.what;
-    EXPECT_EQ(LM_Phapi::AlignedBufCount(), row.scratch_blocks) << row.what;
+    EXPECT_EQ(sim::ScratchBlocksInUse(), row.scratch_blocks) << row.what;
     Destroy();
     for (const auto& s : row.settings) fw.ClearSetting(s.first);
   }
@@ -321,7 +321,7 @@ TEST_F(Mix236, DestructionReleasesTheFlashFxSchemeFirst) {
   EXPECT_EQ(console.Text(),
             "BBMgr_Monahans_FX41_MIX: dtor\nBBMgrDatalight_v41 Destruct()\nBBMgrDatalight_v3: dtor\nBadBlockMgr: dtor\n"
             "BBMgr_Monahans: dtor\nBadBlockMgr: dtor\nBadBlockMgr: dtor\n");
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
 }
 
 // With the algorithm and the controller object: five live scratch blocks, all given back.
@@ -332,9 +332,9 @@ TEST_F(Mix236, FitsTheScratchMemoryBesideTheAlgorithm) {
   ASSERT_NE(alg, nullptr);
   alg->ProgApiPtrSet(&fw);
   alg->Initialize();
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 5u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 5u);
   KSAlgorithm::AlgorithmDestruct(alg);
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(AlgorithmBase, SupportQueries) {
 }
 
 TEST_F(AlgorithmBase, PlainInterfaceKindIsNotRegistered) {
-  LM_Phapi::ResetForTest();
+  sim::ModuleStateReset();
   KSAlgorithm plain(&g_parms, g_pins);
   plain.ProgApiPtrSet(&fw);
   EXPECT_EQ(LM_Phapi::m_flashapi_p, nullptr);
@@ -159,7 +159,7 @@ TEST_F(AlgorithmBase, TheFirmwareSeesTheTypeWithoutTheScratchBit) {
   EXPECT_EQ(alg->StoredType(), 0x80000005u);
   KSAlgorithm::AlgorithmDestruct(view);
   EXPECT_EQ(Probe::destroyed, 1);
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
   EXPECT_TRUE(console.Contains("KSAlg Destruct: manual delete from LM_Phapi buffer"));
 }
 
@@ -173,7 +173,7 @@ TEST_F(AlgorithmBase, AnErrorRaisedDuringDestructionDoesNotEndTheProcess) {
   alg->ScratchMemorySet();
   EXPECT_NO_THROW(KSAlgorithm::AlgorithmDestruct(static_cast<FlashAlg*>(alg)));
   EXPECT_EQ(Probe::destroyed, 1);
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
   EXPECT_TRUE(console.Contains("Error at RaisingAlg line 1: assert failed: teardown"));
   // Outside the teardown the error path ends the job again.
   EXPECT_THROW(ExcErrorMsg(EXC_ASSERT, 2, "x", "y"), sim::FirmwareError);

@@ -84,13 +84,13 @@ TEST_F(Handshake, ExchangesPointersAndDestroysOnce) {
   EXPECT_EQ(LM_Phapi::m_flashapi_p, &fw);
   // The reply carries the KSAlgorithm view, which is not where the object (and its scratch block)
   // begins.
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 1u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 1u);
   EXPECT_TRUE(console.Contains("LmAlgInit():  Received ptr to ProgAPI\n"));
 
   EXPECT_TRUE(Destroy());
   // Printed after the reply went out: certain once the process has served the next signal.
   EXPECT_TRUE(console.Contains("LmAlgInit():  Sent ptr to KSAlgorithm.\n"));
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
   EXPECT_TRUE(console.Contains("KSAlg Destruct: manual delete from LM_Phapi buffer"));
   console.Clear();
   EXPECT_TRUE(Destroy());  // answered again, nothing destroyed twice
@@ -106,7 +106,7 @@ TEST_F(Handshake, DestructionBeforeThePointerWaitsInTheQueue) {
   ose::SIGNAL* reply = Reply(LM_SIG_DESTRUCT);
   ASSERT_NE(reply, nullptr);
   ose::free_buf(&reply);
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
 }
 
 TEST_F(Handshake, UnknownSignalsAreDroppedUnanswered) {

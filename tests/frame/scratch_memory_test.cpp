@@ -23,13 +23,13 @@ TEST_F(ScratchMemory, BlocksAreFourByteAlignedAndPacked) {
     LM_Phapi::AlignedBufFree(b);
     LM_Phapi::AlignedBufFree(a);
   }
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
 }
 
 TEST_F(ScratchMemory, ThirteenBlocksLiveAndNoMore) {
   void* blocks[13];
   for (void*& b : blocks) b = LM_Phapi::AlignedBufGet(16);
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 13u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 13u);
   try {
     LM_Phapi::AlignedBufGet(16);
     FAIL() << "the 14th block was granted";
@@ -37,9 +37,9 @@ TEST_F(ScratchMemory, ThirteenBlocksLiveAndNoMore) {
     EXPECT_EQ(e.code, EXC_SCRATCH_MEM);
     EXPECT_EQ(e.message, "too many elements allocated");
   }
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 13u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 13u);
   for (int i = 12; i >= 0; --i) LM_Phapi::AlignedBufFree(blocks[i]);
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
 }
 
 TEST_F(ScratchMemory, ExactlyTheWholeBufferFitsOneByteMoreDoesNot) {
@@ -56,7 +56,7 @@ TEST_F(ScratchMemory, ExactlyTheWholeBufferFitsOneByteMoreDoesNot) {
     EXPECT_EQ(e.message, "unable to alloc 131065 bytes");
   }
   ASSERT_NE(LM_Phapi::AlignedBufGet(LM_Phapi::SCRATCH_BYTES - 8), nullptr);
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 2u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 2u);
   (void)first;
 }
 
@@ -64,7 +64,7 @@ TEST_F(ScratchMemory, HugeRequestDoesNotWrapAround) {
   LM_Phapi::AlignedBufGet(64);
   EXPECT_THROW(LM_Phapi::AlignedBufGet(0xFFFFFFFFu), sim::FirmwareError);
   EXPECT_THROW(LM_Phapi::AlignedBufGet(0xFFFFFFFCu), sim::FirmwareError);
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 1u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 1u);
 }
 
 TEST_F(ScratchMemory, OnlyTheMostRecentBlockIsReleased) {
@@ -76,12 +76,12 @@ TEST_F(ScratchMemory, OnlyTheMostRecentBlockIsReleased) {
   } catch (const sim::FirmwareError& e) {
     EXPECT_EQ(e.code, EXC_ASSERT);
   }
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 2u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 2u);
   LM_Phapi::AlignedBufFree(b);
   LM_Phapi::AlignedBufFree(a);
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
   LM_Phapi::AlignedBufFree(a);  // nothing live: nothing happens
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
 }
 
 struct Counted {
@@ -99,7 +99,7 @@ TEST_F(ScratchMemory, PlacedObjectsAreDestroyedAndReleased) {
   EXPECT_EQ(Counted::live, 1);
   LM_Phapi::PlaceDelete(c);
   EXPECT_EQ(Counted::live, 0);
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
 }
 
 class ScratchMemoryNoFirmware : public FrameTest {

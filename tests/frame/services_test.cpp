@@ -35,8 +35,8 @@ TEST_P(BoardRecognition, FindsTheFpgaChipSelectAndItsWaitStates) {
   }
   LM_Phapi::LMRegisterAPI(&fw);
   EXPECT_EQ(LM_Phapi::m_initialized, 1);
-  EXPECT_EQ(LM_Phapi::BoardTypeGet(), row.expected);
-  EXPECT_EQ(LM_Phapi::SavedWaitStatesGet(), row.wait_states);
+  EXPECT_EQ(sim::BoardType(), row.expected);
+  EXPECT_EQ(sim::SavedWaitStates(), row.wait_states);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, BoardRecognition,
@@ -150,7 +150,7 @@ TEST_F(Services, ErrorsDuringTeardownGoToTheConsole) {
 TEST_F(Services, InitialisationCallbacksRunInOrderAndAreLimited) {
   static std::vector<int> order;
   order.clear();
-  LM_Phapi::ResetForTest();
+  sim::ModuleStateReset();
   LM_Phapi::InitCallbackSet([] { order.push_back(0); });
   LM_Phapi::InitCallbackSet([] { order.push_back(1); });
   for (int i = 2; i < 11; ++i) LM_Phapi::InitCallbackSet([] { order.push_back(9); });

@@ -12,7 +12,7 @@ namespace {
 
 class FsStyle : public MonahansTest {};
 
-TEST_F(FsStyle, ReplacementExampleAndMapPage) {
+TEST_F(FsStyle, ReplacementBlocksAndMapPage) {
   Start(11);
   EXPECT_EQ(scheme->NumBlocksProgGet(), 4016u);
   EXPECT_EQ(scheme->NumBlocksReadGet(), 4016u);

@@ -21,7 +21,7 @@ class Monahans : public MonahansTest {
   }
 };
 
-TEST_F(Monahans, TablePageExampleOnAnEightBitBus) {
+TEST_F(Monahans, TablePageOnAnEightBitBus) {
   Start108(16);
   BadLists bad;
   bad[1] = {10, 20, 4095};

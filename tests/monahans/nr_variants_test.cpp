@@ -57,13 +57,13 @@ TEST_F(MonahansFamily, NamesDebugLinesAndScratchPerScheme) {
     Start(row.id);
     EXPECT_EQ(fw.EventLog().at(0), std::string("Bad blocking scheme = ") + row.name);
     EXPECT_TRUE(console.Contains(std::string(row.who) + "::Initialize () m_dev_word_size = #1Byte\n")) << row.id;
-    EXPECT_EQ(LM_Phapi::AlignedBufCount(), 1u);
+    EXPECT_EQ(sim::ScratchBlocksInUse(), 1u);
     // A few dozen bytes beside the base: maps and pages are host memory.
     EXPECT_LT(row.size, sizeof(BadBlockMgr) + 96) << row.id;
     console.Clear();
     Destroy();
     EXPECT_EQ(console.Text(), std::string(row.who) + ": dtor\nBadBlockMgr: dtor\n") << row.id;
-    EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+    EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
     EXPECT_EQ(fw.LiveAllocations(), 0u) << row.id;
   }
 }

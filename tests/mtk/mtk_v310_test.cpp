@@ -142,6 +142,30 @@ TEST_F(V310Test, PlacesBootCodeAndFsImagesAndTheRemarkBlock) {
   for (u32 b : {8u, 13u, 17u, 20u, 25u, 1000u}) EXPECT_FALSE(Selected(b)) << b;
 }
 
+// Initialize shows the control list's entries 0 and 461 (0 when the list is shorter).
+TEST_F(V310Test, ConsoleShowsControlListEntries0And461) {
+  const struct {
+    u32 size;
+    const char* line;
+  } rows[] = {
+      {mtk_im::CTRL_SIZE, "m_ctrlInfo.phyBlkIdx[0] 0x0 m_ctrlInfo.phyBlkIdx[461] 0x0 \n"},
+      {462, "m_ctrlInfo.phyBlkIdx[0] 0x0 m_ctrlInfo.phyBlkIdx[461] 0x5B5 \n"},
+  };
+  for (const auto& row : rows) {
+    Im();
+    Le32(mtk_im::CTRL_AT, row.size);
+    // The list is read from the main areas: past page 0's it goes on in page 1's.
+    for (u32 i = mtk_im::CTRL_SIZE; i < row.size; ++i) {
+      const u64 at = mtk_im::CTRL_AT + 4 + 4 * i;
+      Le32(at + at / 2048 * 64, 1000 + i);
+    }
+    testing_support::ConsoleCapture console;
+    Start(232);
+    EXPECT_TRUE(console.Contains(std::string("BBMgr_MTK_VRB_V310::Initialize() ") + row.line)) << row.size;
+    Destroy();
+  }
+}
+
 TEST_F(V310Test, ControlListRunningOutFailsTheSocket) {
   Im();
   Le32(mtk_im::CTRL_AT, 17);  // code image 1 needs positions 14..16

@@ -17,7 +17,7 @@ struct Entry {
   u8 ubi;
 };
 
-// The example: a UBI partition of 10 image blocks in 12 device blocks, then a plain one of 20 in 30.
+// Two partitions: a UBI partition of 10 image blocks in 12 device blocks, then a plain one of 20 in 30.
 const std::vector<Entry> TWO = {{0, 10, 0, 12, 1}, {10, 20, 12, 30, 0}};
 
 // The device bytes 0..63 of the header for the image sequence bytes 78 56 34 12.
@@ -80,7 +80,14 @@ class DorvaUbi : public MtkMiscTest {
   }
 };
 
-TEST_F(DorvaUbi, LogicalLayoutAndSelectionOfTheExample) {
+// Initialize shows each partition's UBI byte after the count, used partitions or not.
+TEST_F(DorvaUbi, ConsoleShowsEachPartitionsUbiByte) {
+  testing_support::ConsoleCapture console;
+  StartWith({{0, 10, 0, 12, 1}, {10, 20, 12, 30, 0}, {0, 0, 0, 0, 0x17}}, 3);
+  EXPECT_TRUE(console.Contains("m_num_partitions = 3\nIsUBIFS = 0x1 0x0 0x17 \n")) << console.Text();
+}
+
+TEST_F(DorvaUbi, LogicalLayoutAndSelectionOfTwoPartitions) {
   StartWith(TWO, 2);
   EXPECT_EQ(fw.EventLog().at(0), "Bad blocking scheme = DORVA UBI Style");
   EXPECT_EQ(Scheme()->m_tot_real_img_blks, 31u);

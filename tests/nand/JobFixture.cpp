@@ -80,7 +80,7 @@ bool NandJobTest::DeviceHolds(int k, u32 phys, u32 b) const {
 
 u32 NandJobTest::PhysGet(int k, u32 b) {
   u32 phys[MAX_SOCKET_NUM];
-  alg->SchemeGet()->BlockNumTranslate(b, phys);
+  StdNandState::Scheme(*alg)->BlockNumTranslate(b, phys);
   return phys[k];
 }
 

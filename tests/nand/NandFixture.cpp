@@ -57,7 +57,7 @@ void NandAlgTest::SetUp() {
 
 void NandAlgTest::TearDown() {
   KSAlgorithm::AlgorithmDestruct(kalg);
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u) << "scratch memory left taken";
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u) << "scratch memory left taken";
   EXPECT_EQ(fw.bad_frees, 0u);
   _parms = m_saved_parms;
   bDisable_RL = 0;

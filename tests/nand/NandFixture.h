@@ -89,6 +89,16 @@ class NandAlgTest : public FrameTest {
   DEVPARMS m_saved_parms{};
 };
 
+// What the tests read of the algorithm's own state (StdNand keeps it protected): through pointers
+// to StdNand's members named from this class.
+struct StdNandState : StdNand {
+  static BadBlockMgr* Scheme(const StdNand& a) { return a.*(&StdNandState::m_bb_mgr_p); }
+  static const u8* PrimaryMap(const StdNand& a) { return a.*(&StdNandState::m_PrimaryBadBlockInfo_p); }
+  static u32 MarkOffset(const StdNand& a) { return a.*(&StdNandState::m_BadBlkmarkOffset); }
+  static u16 MarkCompareMask(const StdNand& a) { return a.*(&StdNandState::m_BBMarkCompMask); }
+  static u32 BadBlocksMax(const StdNand& a) { return a.*(&StdNandState::m_BlkBadMax); }
+};
+
 // The event log holds a line with this text.
 bool LogHas(const sim::Firmware& fw, const std::string& text);
 

@@ -137,10 +137,10 @@ TEST_P(MarkOffsetTest, FromOptionWords) {
                                   AlgorithmTypes::ALGO_TYPE_FLASHALG64, u64(0), u64(0), u64(0), u64(0), u64(0),
                                   c.use8bit);
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->BadBlkmarkOffsetGet(), c.offset);
-  EXPECT_EQ(a->BBMarkCompMaskGet(), c.mask);
+  EXPECT_EQ(StdNandState::MarkOffset(*a), c.offset);
+  EXPECT_EQ(StdNandState::MarkCompareMask(*a), c.mask);
   KSAlgorithm::AlgorithmDestruct(static_cast<FlashAlg*>(a));
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, MarkOffsetTest,
@@ -198,5 +198,5 @@ TEST_F(FrameTest, ObsoleteConstructorOnlyForFixedPinAlgorithms) {
     EXPECT_EQ(e.code, 552u);
     EXPECT_EQ(e.message, "Obsolete ctor used; please use Parameterset with Pins");
   }
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u) << "the failed object's scratch block is given back";
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u) << "the failed object's scratch block is given back";
 }

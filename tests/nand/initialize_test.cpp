@@ -49,9 +49,9 @@ TEST_P(MarkSettingTest, TakenOnlyInRange) {
   const MarkSettingCase& c = GetParam();
   if (c.setting) fw.SetValue(c.setting, c.value);
   Init();
-  EXPECT_EQ(alg->BlkBadMaxGet(), c.max);
-  EXPECT_EQ(alg->BadBlkmarkOffsetGet(), c.offset);
-  EXPECT_EQ(alg->BBMarkCompMaskGet(), c.mask);
+  EXPECT_EQ(StdNandState::BadBlocksMax(*alg), c.max);
+  EXPECT_EQ(StdNandState::MarkOffset(*alg), c.offset);
+  EXPECT_EQ(StdNandState::MarkCompareMask(*alg), c.mask);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,8 +86,8 @@ TEST_F(NandAlgTest, SixteenBitSmallPageMarkListFollowsTheSettings) {
   fw.SetValue("BB: mark position", 5);
   fw.SetValue("BB: mark mask", 0xFF00);
   a->Initialize();
-  EXPECT_EQ(a->BadBlkmarkOffsetGet(), 5u);
-  EXPECT_EQ(a->BBMarkCompMaskGet(), 0xFF00);
+  EXPECT_EQ(StdNandState::MarkOffset(*a), 5u);
+  EXPECT_EQ(StdNandState::MarkCompareMask(*a), 0xFF00);
   for (u32 i = 0; i < 32; ++i) EXPECT_EQ(default_BBmark_16bitsmallpage[i], i == 5 ? 4 : 0) << "entry " << i;
   EXPECT_EQ(default_BBmark_16bitsmallpage[32], 15);
   KSAlgorithm::AlgorithmDestruct(static_cast<FlashAlg*>(a));
@@ -134,15 +134,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NandAlgTest, SecondInitializeKeepsSchemeAndBuffers) {
   Init();
-  BadBlockMgr* scheme = alg->SchemeGet();
+  BadBlockMgr* scheme = StdNandState::Scheme(*alg);
   const size_t blocks = fw.LiveAllocations();
-  const u32 scratch = LM_Phapi::AlignedBufCount();
+  const u32 scratch = sim::ScratchBlocksInUse();
   EXPECT_EQ(scratch, 3u) << "algorithm, driver, scheme";
   fw.SetValue("Bad block handling type", 0);
   Init();
-  EXPECT_EQ(alg->SchemeGet(), scheme);
+  EXPECT_EQ(StdNandState::Scheme(*alg), scheme);
   EXPECT_EQ(fw.LiveAllocations(), blocks) << "nothing allocated again";
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), scratch);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), scratch);
 }
 
 TEST_F(NandAlgTest, ExtraIdsAndTheirCountLimit) {

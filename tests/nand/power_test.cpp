@@ -13,7 +13,7 @@ TEST_F(NandAlgTest, PowerUpFindsFactoryBadBlocksOnEverySocket) {
   board.device(2).MarkFactoryBad(7);
   Init();
   ASSERT_EQ(PowerUp(), ALG_OK);
-  const u8* map = alg->PrimaryMapGet();
+  const u8* map = StdNandState::PrimaryMap(*alg);
   u32 bad = 0;
   for (u32 b = 0; b < 4096; ++b) bad += map[b] != 0;
   EXPECT_EQ(bad, 5u);
@@ -64,7 +64,7 @@ TEST_F(NandAlgTest, SchemeHearsThePowerUpInItsOrder) {
                                          "ReportBadBlock 3 2",       "ReportBadBlock 9 5", "ReportBadBlock 12 8",
                                          "ReportBackBadBlock",       "PostBadBlockInfo",   "BadBlocksReadNotify"};
   EXPECT_EQ(RecordingScheme::calls, want);
-  EXPECT_EQ(alg->PrimaryMapGet()[12], 0x08);
+  EXPECT_EQ(StdNandState::PrimaryMap(*alg)[12], 0x08);
 
   // Without a program job its mark was never written: the rescan misses it.
   EXPECT_EQ(kalg->PowerDown(), 0);
@@ -79,7 +79,7 @@ TEST_F(NandAlgTest, BlocksTheSchemeFindsMarkedAreNoInconsistency) {
   RecordingScheme::mark_bad_block = 40;
   Init();
   ASSERT_EQ(PowerUp(), ALG_OK);
-  EXPECT_EQ(alg->PrimaryMapGet()[40], 0x01);
+  EXPECT_EQ(StdNandState::PrimaryMap(*alg)[40], 0x01);
   EXPECT_EQ(kalg->PowerDown(), 0);
   EXPECT_FALSE(LogHas(fw, "Inconsistent Bad Block Info"));
   EXPECT_TRUE(fw.miscompares.empty());

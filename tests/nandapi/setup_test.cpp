@@ -176,12 +176,12 @@ TEST_F(DriverTest, LegacyChipEnableTouchesOnlyTheActiveSockets) {
 }
 
 TEST_F(DriverTest, DeleteObjRestoresTheHardwareAndFreesTheScratchBlock) {
-  const u32 before = LM_Phapi::AlignedBufCount();
+  const u32 before = sim::ScratchBlocksInUse();
   EngineReady();
   EXPECT_EQ(board.fpga().Reg(26) & 0x110, 0x110u);
   NANDHardwareAPI::DeleteObj(api);
   api = nullptr;
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), before - 1);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), before - 1);
   EXPECT_EQ(board.fpga().Reg(26) & 0x110, 0u);
   EXPECT_EQ(board.fpga().PageReg(sim::SM_SWITCH_DATA), 0u);
   EXPECT_EQ(fw.pins.back().op, "HWModeSet");

@@ -27,7 +27,7 @@ TEST_F(Qmp, SelectionLeavesOutTheBlocksOutsideTheImageParts) {
     std::vector<Slot> rows;
     std::vector<SelRun> removed;
   } rows[] = {
-      // The worked example: the device's tail after the last image part, then partition 1's reserve.
+      // Two partitions: the device's tail after the last image part, then partition 1's reserve.
       {"example", {{0, 99, 90}, {100, 4095, 3900}}, {{4095, 4000, false}, {99, 90, false}}},
       {"gaps before, between and after",
        {{10, 19, 5}, {30, 39, 10}, {50, 59, 8}},

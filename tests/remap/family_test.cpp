@@ -68,11 +68,11 @@ TEST_F(RemapFamily, EachSchemeFitsBesideTheAlgorithmAndTheController) {
     ASSERT_NE(algorithm, nullptr);
     ASSERT_NE(controller, nullptr);
     ASSERT_NE(Build(row.id), nullptr) << row.id;
-    EXPECT_EQ(LM_Phapi::AlignedBufCount(), 3u);
+    EXPECT_EQ(sim::ScratchBlocksInUse(), 3u);
     Destroy();
     LM_Phapi::AlignedBufFree(controller);
     LM_Phapi::AlignedBufFree(algorithm);
-    EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u) << row.id;
+    EXPECT_EQ(sim::ScratchBlocksInUse(), 0u) << row.id;
   }
 }
 

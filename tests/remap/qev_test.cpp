@@ -94,7 +94,7 @@ TEST_F(QevNoMap, GeometryOutsideTheTableIsRefusedAtConstruction) {
   EXPECT_EQ(e.code, EXC_RANGE);
   EXPECT_EQ(e.message, "Device with these parameters is not found in table");
   EXPECT_EQ(e.file, "BBMgr_QEV_No_Map.cpp");
-  EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+  EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
 }
 
 }  // namespace

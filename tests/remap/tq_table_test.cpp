@@ -154,7 +154,7 @@ TEST_F(TqTable, Refusals) {
     const sim::FirmwareError e = ErrorOf([&] { Build(id); });
     EXPECT_EQ(e.code, EXC_CONFIG);
     EXPECT_EQ(e.message, "Not supported NAND GEOMETRY ");
-    EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u);
+    EXPECT_EQ(sim::ScratchBlocksInUse(), 0u);
   }
 }
 

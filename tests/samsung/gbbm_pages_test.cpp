@@ -27,7 +27,7 @@ class GbbmPages : public SamsungTest {
     Areas(48, 16, 0, 20);
     ImageSet(64);
   }
-  Bytes Kind(u8 kind, u32 s) const { return Bytes(Gbbm()->KindBufferGet(kind, s), Gbbm()->KindBufferGet(kind, s) + PageBytes()); }
+  Bytes Kind(u8 kind, u32 s) const { return Bytes(Gbbm()->m_KindBuf[kind][s], Gbbm()->m_KindBuf[kind][s] + PageBytes()); }
   Bytes Spare(const Bytes& page) const { return Slice(page, MainBytes(), PageBytes() - MainBytes()); }
   static Bytes Ecc3(const u8* sector, bool inverted) {
     EccGen3(sector, inverted);
@@ -96,7 +96,7 @@ TEST_F(GbbmPages, Gbbm2SmallPagePlacement) {
     const PageOut out = Page(48 + row.k, row.page);
     EXPECT_EQ(out.mode, BadBlockMgr::DATA_MODE_SCHEME);
     for (u32 s = 0; s < 4; ++s)
-      EXPECT_EQ(out.data[s], row.kind == G::SRC_BLANK ? Gbbm()->BlankPageGet() : Gbbm()->KindBufferGet(row.kind, s))
+      EXPECT_EQ(out.data[s], row.kind == G::SRC_BLANK ? Gbbm()->BlankPageGet() : Gbbm()->m_KindBuf[row.kind][s])
           << row.k << "/" << row.page;
   }
   // The LPCB's pages 2 and 3 are the image's.
@@ -322,7 +322,7 @@ TEST_F(GbbmPages, XsrSmallPages) {
   SmallDevice(SMALL8);
   Start(262);
   ASSERT_EQ(PowerUp({}), 0);
-  for (u32 page : {2u, 3u}) EXPECT_EQ(Page(50, page).data[3], Gbbm()->KindBufferGet(G::KIND_PARTI, 3));
+  for (u32 page : {2u, 3u}) EXPECT_EQ(Page(50, page).data[3], Gbbm()->m_KindBuf[G::KIND_PARTI][3]);
   EXPECT_TRUE(AllOf(Spare(Kind(G::KIND_PARTI, 3)), 0, 16, 0xFF)) << "the partition page's spare is left erased";
   Destroy();
 
@@ -474,7 +474,7 @@ TEST_F(GbbmPages, KrdSmallPages) {
   Start(95);
   ASSERT_EQ(PowerUp({}), 0);
   EXPECT_EQ(Page(51, 0).data[0], Gbbm()->BlankPageGet()) << "the second UPCB is blank";
-  EXPECT_EQ(Page(52, 2).data[1], Gbbm()->KindBufferGet(G::KIND_PARTI, 1));
+  EXPECT_EQ(Page(52, 2).data[1], Gbbm()->m_KindBuf[G::KIND_PARTI][1]);
   const Bytes parti = Kind(G::KIND_PARTI, 1);
   EXPECT_EQ(Slice(parti, 0, 16), Hex({'X', 'S', 'R', 'P', 'A', 'R', 'T', 'I', 0x00, 0x10, 0x01, 0x00, 0, 0, 0, 0}));
   EXPECT_TRUE(AllOf(parti, 16, 512, 0xFF)) << "no entries, and the spare left erased";

@@ -10,6 +10,11 @@
 #include "EncReg.h"
 #include "SamsungFixture.h"
 
+// Socket s's physical block for a logical block, as the scheme's remap holds it.
+struct PocketMoryState {
+  static u32 MapEntry(const BBMgr_SAMSUNG_Pocketmory& p, u32 s, u32 logical) { return p.m_map.EntryGet(s, logical); }
+};
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -139,8 +144,8 @@ TEST_F(PocketMory, ContextAndMapOfOneBank) {
   } rows[] = {{10, 10, 10},   {20, 22, 20},   {29, 31, 29},   {45, 108, 45},
               {49, 49, 111},  {100, 100, 100}, {301, 109, 301}, {2000, 2000, 2000}};
   for (const Row& row : rows) {
-    EXPECT_EQ(Pm()->MapEntryGet(0, row.logical), row.phys0) << row.logical;
-    EXPECT_EQ(Pm()->MapEntryGet(2, row.logical), row.phys2) << row.logical;
+    EXPECT_EQ(PocketMoryState::MapEntry(*Pm(), 0, row.logical), row.phys0) << row.logical;
+    EXPECT_EQ(PocketMoryState::MapEntry(*Pm(), 2, row.logical), row.phys2) << row.logical;
   }
   EXPECT_EQ(Translate(45), (Phys{108, 45, 45, 45}));
 }
@@ -157,10 +162,10 @@ TEST_F(PocketMory, TwoBanks) {
   ASSERT_EQ(PowerUp(bad), 0);
   EXPECT_EQ(Le32(Pm()->ContextGet(1, 1)), 1u);
   EXPECT_EQ(Le16(Pm()->ContextGet(1, 1) + 152), 45u) << "bank-relative numbers";
-  EXPECT_EQ(Pm()->MapEntryGet(1, 2048 + 45), 2048u + 108);
-  EXPECT_EQ(Pm()->MapEntryGet(1, 2048 + 10), 2048u + 10);
-  EXPECT_EQ(Pm()->MapEntryGet(1, 2048 + 100), 2048u + 100);
-  EXPECT_EQ(Pm()->MapEntryGet(0, 2048 + 45), 2048u + 45);
+  EXPECT_EQ(PocketMoryState::MapEntry(*Pm(), 1, 2048 + 45), 2048u + 108);
+  EXPECT_EQ(PocketMoryState::MapEntry(*Pm(), 1, 2048 + 10), 2048u + 10);
+  EXPECT_EQ(PocketMoryState::MapEntry(*Pm(), 1, 2048 + 100), 2048u + 100);
+  EXPECT_EQ(PocketMoryState::MapEntry(*Pm(), 0, 2048 + 45), 2048u + 45);
   const PageOut context = Page(2048 + 100, 0);
   EXPECT_EQ(context.mode, BadBlockMgr::DATA_MODE_SCHEME);
   EXPECT_EQ(Le32(context.data[1]), 1u);
@@ -173,7 +178,7 @@ TEST_F(PocketMory, BadBlocksBeyondHalfTheChipFindTheirReserveEntry) {
   BadLists bad;
   bad[3] = {2500};
   ASSERT_EQ(PowerUp(bad), 0);
-  EXPECT_EQ(Pm()->MapEntryGet(3, 2500), 108u);
+  EXPECT_EQ(PocketMoryState::MapEntry(*Pm(), 3, 2500), 108u);
 }
 
 TEST_F(PocketMory, NoImageBlockGoesToABadBlock) {
@@ -208,7 +213,7 @@ TEST_F(PocketMory, NoImageBlockGoesToABadBlock) {
       EXPECT_EQ(fw.miscompares[0].mask, 0x1);
     }
     if (row.logical != ~0u) {
-      EXPECT_EQ(Pm()->MapEntryGet(0, row.logical), BBBlockMap::UNMAPPED) << row.name;
+      EXPECT_EQ(PocketMoryState::MapEntry(*Pm(), 0, row.logical), BBBlockMap::UNMAPPED) << row.name;
       EXPECT_EQ(ErrorOf([&] { Translate(row.logical); }).code, EXC_RANGE);
       ActiveSocketsSet(0xE);  // the failed socket out of the job
       EXPECT_EQ(Translate(row.logical)[1], row.logical);

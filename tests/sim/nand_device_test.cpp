@@ -194,6 +194,36 @@ TEST(NandDevice, LegacyOtpCommandsWorkWithoutOtpMode) {
   EXPECT_EQ(n.Status() & NandDevice::ST_FAIL, NandDevice::ST_FAIL);
 }
 
+// 30h that confirms no read, then 65h: OTP access, in which 00h and 80h with an address read and
+// program the OTP pages (the data register loads at the last address cycle); a reset leaves it.
+// A 30h after a bare 00h keeps the page already read.
+TEST(NandDevice, OtpAccessCommandsReadAndProgramTheOtpPagesUntilReset) {
+  Nand n;
+  n.Program(0, 6, {0x77, 0x11});
+  EXPECT_EQ(n.Read(0, 6, 1), std::vector<u8>{0x77});
+  n.Cmd(0x00);
+  n.Cmd(0x30);
+  EXPECT_EQ(n.d.DataOut(), 0x11) << "the page read stays: byte 1 of block 0 page 6";
+  n.d.OtpPageWrite(4, {0x5A, 0xA5});
+  n.Cmd(0x30);
+  n.Cmd(0x65);
+  ASSERT_TRUE(n.d.OtpAccess());
+  n.Cmd(0x00);
+  n.PageAddr(0, 6);
+  sim::VirtualClockAdvanceUs(NandDevice::T_OTP_ACCESS_READ.us);
+  EXPECT_EQ(n.d.DataOut(), 0x5A);
+  EXPECT_EQ(n.d.DataOut(), 0xA5);
+  n.Program(0, 7, {0x3C});
+  EXPECT_EQ(n.d.OtpPageRead(5)[0], 0x3C);
+  EXPECT_FALSE(n.d.PageProgrammed(0, 7));
+  n.Cmd(0xFF);
+  n.WaitReady();
+  EXPECT_FALSE(n.d.OtpAccess());
+  EXPECT_EQ(n.Read(0, 6, 1), std::vector<u8>{0x77});
+  n.Cmd(0x65);
+  EXPECT_FALSE(n.d.OtpAccess()) << "65h alone";
+}
+
 TEST(NandDevice, ReadFlipsAreHiddenByOnChipEccAndDeadSocketsFloat) {
   Nand n;
   n.d.FlipOnRead(3, 3, 10, 0x81);

@@ -102,9 +102,9 @@ TEST_F(SkipTableFamily, FitsTheScratchMemoryBesideTheAlgorithm) {
     ASSERT_NE(alg, nullptr);
     alg->ProgApiPtrSet(&fw);
     EXPECT_EQ(alg->Initialize(), 0) << row.id;
-    EXPECT_EQ(LM_Phapi::AlignedBufCount(), 3u) << row.id;
+    EXPECT_EQ(sim::ScratchBlocksInUse(), 3u) << row.id;
     KSAlgorithm::AlgorithmDestruct(alg);
-    EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u) << row.id;
+    EXPECT_EQ(sim::ScratchBlocksInUse(), 0u) << row.id;
   }
 }
 

@@ -41,9 +41,9 @@ void ConsoleCapture::Clear() {
 FrameTest::FrameTest(bool register_api, const sim::BoardConfig& config) : board(config), m_register(register_api) {}
 
 void FrameTest::SetUp() {
-  LM_Phapi::ResetForTest();
+  sim::ModuleStateReset();
   board.Install();
   if (m_register) LM_Phapi::LMRegisterAPI(&fw);
 }
 
-void FrameTest::TearDown() { LM_Phapi::ResetForTest(); }
+void FrameTest::TearDown() { sim::ModuleStateReset(); }

@@ -12,6 +12,7 @@
 #include "Board.h"
 #include "Firmware.h"
 #include "LM_Phapi.h"
+#include "ModuleState.h"
 
 namespace testing_support {
 

@@ -37,14 +37,14 @@ class SchemeTest : public FrameTest {
 
   void SetUp() override {
     FrameTest::SetUp();
-    LM_Phapi::ScratchFillForTest(SCRATCH_POISON);
+    sim::ScratchFill(SCRATCH_POISON);
     ActiveSocketsSet(0xF);
     params = PartParams();
   }
 
   void TearDown() override {
     Destroy();
-    EXPECT_EQ(LM_Phapi::AlignedBufCount(), 0u) << "scratch blocks left";
+    EXPECT_EQ(sim::ScratchBlocksInUse(), 0u) << "scratch blocks left";
     if (check_host_memory) {
       EXPECT_EQ(fw.LiveAllocations(), 0u) << "host memory left after the scheme's destruction";
       EXPECT_EQ(fw.bad_frees, 0u);

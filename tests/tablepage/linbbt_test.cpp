@@ -10,6 +10,11 @@
 #include "ImxRs.h"
 #include "TablePageFixture.h"
 
+// The first logical block whose page 0 carries the table; m_dev_blocks: none.
+struct LinBbtState {
+  static u32 TableStart(const BBMgr_NFC_GMPF_LinBBT& s) { return s.m_table_start; }
+};
+
 namespace {
 
 constexpr u32 ID = 160;
@@ -36,7 +41,7 @@ TEST_F(LinBbt, TablesInPageZeroOfTheLastPartitionsBlocks) {
     TableSet(row.rows);
     Start(ID);
     ASSERT_EQ(PowerUp(BadLists()), 0) << row.name;
-    EXPECT_EQ(Scheme().TableStartGet(), row.table_start) << row.name;
+    EXPECT_EQ(LinBbtState::TableStart(Scheme()), row.table_start) << row.name;
     for (u32 block : {0u, 150u, 199u, 200u, 250u, 299u}) {
       bool mapped = false;
       for (const Slot& slot : row.rows) mapped = mapped || (slot.start <= block && block <= slot.end);

@@ -10,6 +10,13 @@
 #include "BinaryGaloisField.h"
 #include "TablePageFixture.h"
 
+// The scheme's partitions, its map block and each socket's last map page read.
+struct MixedStyleState {
+  static const BBMgr_MixedStyleMPF::Part& Part(const BBMgr_MixedStyleMPF& s, u32 n) { return s.m_part[n]; }
+  static u32 MapBlock(const BBMgr_MixedStyleMPF& s) { return s.m_bbmap_block; }
+  static u32 LastPageRead(const BBMgr_MixedStyleMPF& s, u32 k) { return s.m_readback.StateGet(k); }
+};
+
 namespace {
 
 constexpr u32 ID = 156;
@@ -77,7 +84,7 @@ TEST_F(Mixed, StyleAndMaximumFromTheirKeysOrTheAttribute) {
   for (const Row& row : rows) {
     Table({row.slot});
     Start(ID);
-    const BBMgr_MixedStyleMPF::Part& p = Scheme().PartGet(0);
+    const BBMgr_MixedStyleMPF::Part& p = MixedStyleState::Part(Scheme(), 0);
     EXPECT_EQ(p.style, row.style) << row.name;
     EXPECT_EQ(p.no_padding, row.no_padding) << row.name;
     EXPECT_EQ(p.max_bb, row.max_bb) << row.name;
@@ -93,7 +100,7 @@ TEST_F(Mixed, StyleAndMaximumFromTheirKeysOrTheAttribute) {
 // before its Start, and those image blocks are found in it by their device position.
 TEST_F(Mixed, NoPaddingMovesTheLaterImageParts) {
   ASSERT_EQ(Started({{0, 99, 90, UNUSED, 0xFFFF0081, UNUSED}, {100, 199, 90, 0, UNUSED, UNUSED}}, BadLists()), 0);
-  EXPECT_EQ(Scheme().PartGet(1).datafile_start, 90u);
+  EXPECT_EQ(MixedStyleState::Part(Scheme(), 1).datafile_start, 90u);
   EXPECT_EQ(Scheme().FindPartition(89), 0u);
   EXPECT_EQ(Scheme().FindPartition(90), 1u);
   EXPECT_EQ(Translate(90), (Phys{100, 100, 100, 100}));
@@ -174,7 +181,7 @@ TEST_F(Mixed, MapPages) {
 // the other's data, so that the map block is written first; verify does not.
 TEST_F(Mixed, ProgrammingExchangesBlockZeroAndTheMapBlock) {
   ASSERT_EQ(Started(THREE, BadLists()), 0);
-  EXPECT_EQ(Scheme().MapBlockGet(), 299u);
+  EXPECT_EQ(MixedStyleState::MapBlock(Scheme()), 299u);
   for (u32 b = 0; b < 300; ++b) std::fill(ImagePage(b, 3), ImagePage(b, 3) + PAGE_BYTES, u8(b));
   fw.SetDevOp(DEVOP_PROGRAM);
   EXPECT_EQ(Translate(0), (Phys{299, 299, 299, 299}));
@@ -260,7 +267,7 @@ TEST_F(Mixed, ReadBack) {
       EXPECT_EQ(map[8], 0) << row.name;
     }
   }
-  EXPECT_EQ(Scheme().LastPageReadGet(0), 0u);
+  EXPECT_EQ(MixedStyleState::LastPageRead(Scheme(), 0), 0u);
   std::vector<u8> map(N_BLOCKS);
   scheme->BB_InitialHandleBBMark();
   EXPECT_EQ(scheme->BB_GetBadBlockInfo(map.data()), 0) << "no table read: the mark scan stands";

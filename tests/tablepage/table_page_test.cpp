@@ -99,11 +99,12 @@ TEST(NfcTablePage, SmallDevicesGetTheLinearPage) {
 TEST(NfcTablePage, BlocksBeyondThePageAreCountedNotWritten) {
   Bytes page(PAGE_BYTES, 0);
   TP tp(TP::NFC_LAYOUT, page.data(), PAGE_BYTES);
-  EXPECT_EQ(tp.BlocksGet(), 8192u);
+  EXPECT_EQ(TP::BlocksPerPage(TP::NFC_LAYOUT, PAGE_BYTES), 8192u);
   const auto list = ListOf({3, 8192, 9000});
   EXPECT_EQ(tp.Build(list.data(), 3, TP::TABLE_MAIN, 10000), 2u);
-  EXPECT_FALSE(tp.IsGood(3));
-  EXPECT_TRUE(tp.IsGood(8192));
+  std::vector<u32> bad;
+  tp.Bad(8192, [&](u32 b) { bad.push_back(b); });
+  EXPECT_EQ(bad, std::vector<u32>{3});
   EXPECT_EQ(At(page, 2103, 9), ERASED_PARITY) << "segment 3 holds blocks 6144.. but none is bad";
 }
 

@@ -66,6 +66,10 @@ nfc_bytes(252_skt3 252 3 4094-4095 "${skt3_pages}")
 # 252 writes its progress to the debug console: the bad-block lists tell the tables were read.
 nfc_bytes(252_read_back 252 2 4093-4095 "${skt2_pages}" READ_BACK "${nfc_style}.*${nfc_lists}.*${nfc_pass}")
 
+# 252 shows each sector's parity on the debug console as it computes it: Skt1's main table sector 0.
+progsim_case(road_252_console 0 "program: done.*ECC : 7E 75 C5 42 9B 7C 37 62 19 \n"
+             ARGS run --debug --scheme 252 ${nfc_252} --fill device --bad 1:3,5 power-up erase program power-down)
+
 # 234: the Hamming code of sectors 0 and 1 at 519 and 1047, the rest of sector 0's parity slot as
 # stored for the blank table, sectors 2 and 3 FF. A bad block clears two bits of one byte: the code
 # tells its column only (FF FE FF FE for 2048 and for 4095).
@@ -80,9 +84,9 @@ nfc_bytes(234_read_back 234 2 4093-4095
           "4094:0:512:${mecc_main};4094:0:1039:3f;4094:0:1047:fffefffe;4093:0:512:${mecc_mirror};4095:0:2048:00"
           READ_BACK "${nfc_read_back}")
 
-# The mends on the road: 220's table blocks need two good blocks among the last four of the table
-# partition (Skt3 has one); 252's walk over the top four blocks passes five bad ones on Skt2
-# (address = the partition's bad count).
+# Too few good table blocks fail their socket: 220's table blocks need two good blocks among the
+# last four of the table partition (Skt3 has one); 252's walk over the top four blocks passes five
+# bad ones on Skt2 (address = the partition's bad count).
 progsim_case(road_220_table_short 1
              "Not enough blocks in partition 1 on DUT3 .*Skt1 +pass.*Skt2 +pass.*Skt3 +FAIL +3 +read \\(op 6\\) at 0x00000000.*Skt4 +pass"
              ARGS run --scheme 220 ${nfc_220} --fill device --bad 3:4093,4094,4095 ${nfc_job})
