@@ -57,7 +57,6 @@ class BBImxBootScheme : public BBMgr_Skip {
   // Area k of the work space (0: the image's structure); null before Initialize read it.
   u8* AreaGet(u32 k) const { return m_workspace_p ? m_workspace_p + size_t(k) * m_layout.area_bytes : nullptr; }
   const BootEntry& BootEntryGet(u32 k) const { return m_boot_entry[k]; }
-  const BBBlockMap& MapsGet() const { return m_map; }
   // The area byte of logical offset L.
   u32 OffsetOf(u32 L) const { return L <= CHUNK_DATA_BYTES ? L : L + m_layout.gap; }
 

@@ -37,8 +37,7 @@ class BBMgr_Skip_MX51 : public BBImxBootScheme {
   u16* GetSpecialBBmark() override { return m_mark_list_p; }
   ~BBMgr_Skip_MX51() override;
 
-  // The logical block of the bad-block list page; NO_TABLE when no record names one.
-  u32 BbtBlockGet() const { return m_bbt_block; }
+  friend struct Mx51State;  // what the host-side checks read of the list page's block
 
  protected:
   void CopyFinish(u32 s, u8* copy) override;

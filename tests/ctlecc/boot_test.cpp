@@ -15,6 +15,11 @@
 #include "ImxBch51.h"
 #include "SchemeFixture.h"
 
+// The logical block of the scheme's bad-block list page; NO_TABLE when no record names one.
+struct Mx51State {
+  static u32 BbtBlock(const BBMgr_Skip_MX51& s) { return s.m_bbt_block; }
+};
+
 namespace {
 
 using Bytes = std::vector<u8>;
@@ -352,7 +357,7 @@ TEST_F(Mx51Test, ListPagePerSocket) {
   for (u32 b = 20; b < 150; ++b) bad[1].push_back(b);  // 130 blocks: one more than the page holds
   bad[2] = {5, 33};
   ASSERT_EQ(Go(177, bad), 0u);
-  EXPECT_EQ(dynamic_cast<BBMgr_Skip_MX51*>(scheme)->BbtBlockGet(), 10u);
+  EXPECT_EQ(Mx51State::BbtBlock(*dynamic_cast<BBMgr_Skip_MX51*>(scheme)), 10u);
   BadBlockMgr::DATA_MODE_E mode;
   const std::vector<u8*> pages = ListPages(mode);
   EXPECT_EQ(mode, BadBlockMgr::DATA_MODE_SCHEME);
@@ -404,12 +409,12 @@ TEST_F(Mx51Test, NoRecordNamesAListPage) {
   RecordSet(0, 0, 7);  // followed by record 1 of block 0: block 7 is the list page
   RecordSet(1, 0, 0);
   ASSERT_EQ(Go(177, {}), 0u);
-  EXPECT_EQ(dynamic_cast<BBMgr_Skip_MX51*>(scheme)->BbtBlockGet(), 7u);
+  EXPECT_EQ(Mx51State::BbtBlock(*dynamic_cast<BBMgr_Skip_MX51*>(scheme)), 7u);
   Destroy();
   RecordSet(1, 0, 9);
   for (u32 k = 2; k < 16; ++k) RecordSet(k, 0, 3);
   ASSERT_EQ(Go(177, {}), 0u);
-  EXPECT_EQ(dynamic_cast<BBMgr_Skip_MX51*>(scheme)->BbtBlockGet(), BBImxBootScheme::NO_TABLE);
+  EXPECT_EQ(Mx51State::BbtBlock(*dynamic_cast<BBMgr_Skip_MX51*>(scheme)), BBImxBootScheme::NO_TABLE);
   BadBlockMgr::DATA_MODE_E mode;
   ImagePageInfo info = Window(image, 0);
   u8* data[4] = {};
