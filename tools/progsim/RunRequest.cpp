@@ -1,4 +1,4 @@
-#include "RunSpec.h"
+#include "RunRequest.h"
 
 #include <algorithm>
 #include <cctype>

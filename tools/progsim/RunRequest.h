@@ -1,7 +1,7 @@
 // What an operator asks of `progsim run`: settings, image, sockets, devices and the jobs, parsed
 // and checked before anything runs.
-#ifndef PROGSIM_RUNSPEC_H
-#define PROGSIM_RUNSPEC_H
+#ifndef PROGSIM_RUN_REQUEST_H
+#define PROGSIM_RUN_REQUEST_H
 
 #include <map>
 #include <stdexcept>
