@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 
 #include "FlashAlg64.h"
@@ -37,6 +36,29 @@ const char* OpName(u32 op) {
     case AlgorithmTypes::BBMARK_STYLE: return "bad-block mark";
     default: return "operation";
   }
+}
+
+// "SktN bad blocks= < COUNT>" in an event-log line: the count of bad blocks the scheme posted for
+// socket N (1..4).
+bool PostedBadBlocks(const std::string& line, int* socket, int* count) {
+  static const std::string KEY = " bad blocks=";
+  const auto blank = [&](size_t i) { return i < line.size() && (line[i] == ' ' || line[i] == '\t'); };
+  for (size_t at = line.find(KEY); at != std::string::npos; at = line.find(KEY, at + 1)) {
+    if (at < 4 || line.compare(at - 4, 3, "Skt") != 0 || line[at - 1] < '1' || line[at - 1] > '4') continue;
+    size_t i = at + KEY.size();
+    while (blank(i)) ++i;
+    if (i >= line.size() || line[i] != '<') continue;
+    ++i;
+    while (blank(i)) ++i;
+    const size_t digits = i;
+    long n = 0;
+    for (; i < line.size() && i - digits < 9 && line[i] >= '0' && line[i] <= '9'; ++i) n = n * 10 + (line[i] - '0');
+    if (i == digits || i >= line.size() || line[i] != '>') continue;
+    *socket = line[at - 1] - '0';
+    *count = int(n);
+    return true;
+  }
+  return false;
 }
 
 struct SocketReport {
@@ -178,11 +200,10 @@ class Runner {
 
   size_t PrintLog(size_t from) {
     const std::vector<std::string>& log = m_session->firmware().EventLog();
-    static const std::regex bad_line("Skt([1-4]) bad blocks=\\s*<\\s*([0-9]+)>");
     for (size_t i = from; i < log.size(); ++i) {
       std::printf("  %s\n", log[i].c_str());
-      std::smatch m;
-      if (std::regex_search(log[i], m, bad_line)) m_posted_bad[std::stoi(m[1])] = std::stoi(m[2]);
+      int socket = 0, count = 0;
+      if (PostedBadBlocks(log[i], &socket, &count)) m_posted_bad[socket] = count;
     }
     return log.size();
   }
