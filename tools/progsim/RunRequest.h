@@ -98,6 +98,7 @@ struct RunPlan {
   std::vector<std::string> jobs;
   std::vector<int> active;       // socket numbers
   std::vector<Setting> settings;  // special features, in the order given (a later one wins)
+  std::vector<std::string> named;  // the names of the features given (--set, --settings), each once
   u32 workspace = 0;              // 0: the firmware's default
   std::vector<FactoryBad> bad;
   std::vector<Fault> faults;
