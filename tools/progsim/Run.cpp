@@ -187,10 +187,11 @@ class Runner {
   void LeftOutOfWindow(const std::string& job) {
     const std::vector<u32> left = m_session->firmware().SelectedByModule(1, ImageBlocks(), DEVICE_BLOCKS);
     if (left.empty()) return;
+    const bool one = left.size() == 1;
+    const std::string window = (ImageBlocks() == 1 ? "block " : "blocks ") + BlockRange(0, ImageBlocks() - 1);
     std::printf("%s: %s that the scheme selected %s beyond the job's window (%s) and %s not %s; --fill device "
                 "takes the window to the device's end\n",
-                job.c_str(), BlockList(left).c_str(), left.size() == 1 ? "lies" : "lie",
-                ((ImageBlocks() == 1 ? "block " : "blocks ") + BlockRange(0, ImageBlocks() - 1)).c_str(), left.size() == 1 ? "was" : "were",
+                job.c_str(), BlockList(left).c_str(), one ? "lies" : "lie", window.c_str(), one ? "was" : "were",
                 job == "program" ? "programmed" : "verified");
   }
 
