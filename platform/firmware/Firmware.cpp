@@ -22,6 +22,10 @@ FirmwareError::FirmwareError(u32 c, u16 l, std::string f, std::string m)
   if (!message.empty()) text += ": " + message;
 }
 
+SettingNotNumber::SettingNotNumber(std::string n, std::string v) : name(std::move(n)), value(std::move(v)) {
+  text = "setting '" + name + "' is read as a number: '" + value + "' is not one";
+}
+
 Firmware::Firmware() : m_workspace(DEFAULT_WORKSPACE_BYTES, 0) {
   SetSectorCount(DEFAULT_SECTORS);
   m_options[8] = true;
@@ -79,6 +83,15 @@ ImagePageInfo Firmware::PageInfo(u32 start_sector, u32 num_sectors, u64 offset, 
 
 void Firmware::SetSectorCount(u32 sectors) {
   m_sel.assign(SELECTION_LISTS, std::vector<bool>(sectors, true));
+  m_sel_by_module.assign(SELECTION_LISTS, std::vector<bool>(sectors, false));
+}
+
+std::vector<u32> Firmware::SelectedByModule(u32 list, u32 first, u32 end) const {
+  std::vector<u32> out;
+  if (list >= SELECTION_LISTS) return out;
+  for (u32 s = first; s < end && s < m_sel[list].size(); ++s)
+    if (m_sel[list][s] && m_sel_by_module[list][s]) out.push_back(s);
+  return out;
 }
 
 void Firmware::SelectAll(u32 list, bool selected) {
@@ -169,7 +182,10 @@ bool Firmware::SectorSelGet(u32 list, u32 sector) {
 
 void Firmware::SectorSelSet(u32 list, u32 sector, bool selected) {
   sel_set_calls.push_back({list, sector, selected});
-  if (list < SELECTION_LISTS && sector < m_sel[list].size()) m_sel[list][sector] = selected;
+  if (list < SELECTION_LISTS && sector < m_sel[list].size()) {
+    m_sel[list][sector] = selected;
+    m_sel_by_module[list][sector] = selected;
+  }
 }
 
 int Firmware::HWModeSet(u32 mode) {
@@ -205,13 +221,21 @@ void Firmware::MemFree(void* p) {
 }
 
 bool Firmware::SFValueGet(const char* name, u32* value) {
+  m_asked.insert(name);
   auto it = m_values.find(name);
-  if (it == m_values.end()) return false;
+  if (it == m_values.end()) {
+    auto text = m_strings.find(name);
+    if (text == m_strings.end()) return false;
+    text_for_number.emplace_back(name, text->second);
+    if (stop_on_text_for_number) throw text_for_number.back();
+    return false;
+  }
   *value = it->second;
   return true;
 }
 
 bool Firmware::SFStringGet(const char* name, const char** text) {
+  m_asked.insert(name);
   auto it = m_strings.find(name);
   if (it == m_strings.end()) return false;
   *text = it->second.c_str();

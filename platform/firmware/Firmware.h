@@ -30,6 +30,15 @@ struct FirmwareError : std::exception {
   const char* what() const noexcept override { return text.c_str(); }
 };
 
+// A setting the module asked for as a number (SFValueGet) whose value is text that is not one.
+struct SettingNotNumber : std::exception {
+  std::string name;
+  std::string value;
+  std::string text;
+  SettingNotNumber(std::string n, std::string v);
+  const char* what() const noexcept override { return text.c_str(); }
+};
+
 struct MisCompareCall {
   AlgorithmTypes::DEV_OP_E op;
   u8 mask;
@@ -68,6 +77,13 @@ class Firmware : public FlashProgAPI {
   void SetValue(const std::string& name, u32 value) { m_values[name] = value; }
   void SetString(const std::string& name, const std::string& text) { m_strings[name] = text; }
   void ClearSetting(const std::string& name);
+  // Every name the module asked for, through SFValueGet or SFStringGet, whether set or not.
+  const std::set<std::string>& SettingsAsked() const { return m_asked; }
+  // The asks for a number whose setting holds text that is not one, in order; each is answered
+  // "not set", or, with stop_on_text_for_number, ends the job at once: SFValueGet throws
+  // SettingNotNumber.
+  std::vector<SettingNotNumber> text_for_number;
+  bool stop_on_text_for_number = false;
 
   // --- The data image and the job windows over it.
   void SetImage(std::vector<u8> image);
@@ -88,6 +104,9 @@ class Firmware : public FlashProgAPI {
   // --- Selection lists (0 erase, 1 program/verify/read/blank check, 2 protect).
   void SelectAll(u32 list, bool selected);
   void SetSectorCount(u32 sectors);
+  // The sectors in [first, end) of the list that the module selected itself (its last
+  // SectorSelSet of each said selected) and that are selected now.
+  std::vector<u32> SelectedByModule(u32 list, u32 first, u32 end) const;
   std::vector<SectorSelSetCall> sel_set_calls;
   u32 sel_update_calls = 0;
 
@@ -185,10 +204,12 @@ class Firmware : public FlashProgAPI {
  private:
   std::map<std::string, u32> m_values;
   std::map<std::string, std::string> m_strings;
+  std::set<std::string> m_asked;
   std::vector<u8> m_image;
   u64 m_fill_bytes = 0;
   std::unique_ptr<FilledImage> m_filled;  // the image and its fill, when the fill is larger
   std::vector<std::vector<bool>> m_sel;
+  std::vector<std::vector<bool>> m_sel_by_module;
   std::map<void*, u32> m_blocks;
   int m_fail_alloc_in = -1;
   std::vector<u8> m_workspace;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <string>
 
 #include "KSAlgorithm.h"
 #include "ModuleLoader.h"
@@ -8,6 +9,37 @@
 #include "ose_sim.h"
 
 namespace {
+
+bool Digits(const std::string& s, size_t from, size_t n) {
+  if (from + n > s.size()) return false;
+  for (size_t i = from; i < from + n; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
+// "Month D YYYY HH:MM:SS" with the month's English name and a day of one or two digits.
+bool IsBuildDate(const std::string& s) {
+  static const char* const MONTHS[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+  for (const char* month : MONTHS) {
+    const std::string m = std::string(month) + " ";
+    if (s.compare(0, m.size(), m) != 0) continue;
+    size_t i = m.size();
+    const size_t day = Digits(s, i, 2) ? 2 : Digits(s, i, 1) ? 1 : 0;
+    if (!day || s.size() != i + day + 14) return false;
+    i += day;
+    return s[i] == ' ' && Digits(s, i + 1, 4) && s[i + 5] == ' ' && Digits(s, i + 6, 2) && s[i + 8] == ':' &&
+           Digits(s, i + 9, 2) && s[i + 11] == ':' && Digits(s, i + 12, 2);
+  }
+  return false;
+}
+
+bool IsUpperHex(const std::string& s, size_t n) {
+  if (s.size() != n) return false;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'A' || c > 'F')) return false;
+  return true;
+}
 
 u32 Word(const std::vector<u8>& b, size_t at) {
   return u32(b[at]) << 24 | u32(b[at + 1]) << 16 | u32(b[at + 2]) << 8 | b[at + 3];
@@ -58,12 +90,9 @@ TEST(ModuleFile, SignatureBlockBytes) {
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(sig.lines[i].first, names[i]);
   EXPECT_EQ(sig.Get("OS"), "OSE 4.3.1");
   EXPECT_FALSE(sig.Get("Compiler").empty());
-  EXPECT_TRUE(std::regex_match(sig.Get("Builddate"),
-                               std::regex("(January|February|March|April|May|June|July|August|September|October|"
-                                          "November|December) [0-9]{1,2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}")))
-      << sig.Get("Builddate");
+  EXPECT_TRUE(IsBuildDate(sig.Get("Builddate"))) << sig.Get("Builddate");
   EXPECT_EQ(sig.Get("Encryption"), "1");
-  EXPECT_TRUE(std::regex_match(sig.Get("Signature"), std::regex("[0-9A-F]{58}")));
+  EXPECT_TRUE(IsUpperHex(sig.Get("Signature"), 58)) << sig.Get("Signature");
   // The last line ends with a zero byte; everything after it, padding included, is zero.
   size_t text_end = 40;
   while (sig.raw[text_end]) ++text_end;

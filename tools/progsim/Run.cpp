@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 
 #include "FlashAlg64.h"
@@ -39,6 +38,45 @@ const char* OpName(u32 op) {
   }
 }
 
+// "SktN bad blocks= < COUNT>" in an event-log line: the count of bad blocks the scheme posted for
+// socket N (1..4).
+bool PostedBadBlocks(const std::string& line, int* socket, int* count) {
+  static const std::string KEY = " bad blocks=";
+  const auto blank = [&](size_t i) { return i < line.size() && (line[i] == ' ' || line[i] == '\t'); };
+  for (size_t at = line.find(KEY); at != std::string::npos; at = line.find(KEY, at + 1)) {
+    if (at < 4 || line.compare(at - 4, 3, "Skt") != 0 || line[at - 1] < '1' || line[at - 1] > '4') continue;
+    size_t i = at + KEY.size();
+    while (blank(i)) ++i;
+    if (i >= line.size() || line[i] != '<') continue;
+    ++i;
+    while (blank(i)) ++i;
+    const size_t digits = i;
+    long n = 0;
+    for (; i < line.size() && i - digits < 9 && line[i] >= '0' && line[i] <= '9'; ++i) n = n * 10 + (line[i] - '0');
+    if (i == digits || i >= line.size() || line[i] != '>') continue;
+    *socket = line[at - 1] - '0';
+    *count = int(n);
+    return true;
+  }
+  return false;
+}
+
+std::string BlockRange(u32 first, u32 last) {
+  return std::to_string(first) + (last == first ? "" : "-" + std::to_string(last));
+}
+
+// "block 7", "blocks 4094-4095", "blocks 3, 10-12": ascending block numbers, runs as ranges.
+std::string BlockList(const std::vector<u32>& blocks) {
+  std::string out;
+  for (size_t i = 0; i < blocks.size();) {
+    size_t j = i;
+    while (j + 1 < blocks.size() && blocks[j + 1] == blocks[j] + 1) ++j;
+    out += (out.empty() ? "" : ", ") + BlockRange(blocks[i], blocks[j]);
+    i = j + 1;
+  }
+  return (blocks.size() == 1 ? "block " : "blocks ") + out;
+}
+
 struct SocketReport {
   bool active = false;
   bool failed = false;
@@ -60,6 +98,9 @@ class Runner {
     FirmwareSetUp(fw, m_plan);
     if (!m_plan.image_note.empty()) std::printf("%s\n", m_plan.image_note.c_str());
     if (!m_session->ExchangePointers()) throw std::runtime_error("the module did not answer the pointer exchange");
+    // From here on, a setting read as a number that holds other text ends the job where it is read.
+    if (!fw.text_for_number.empty()) throw UsageError(fw.text_for_number.front().what());
+    fw.stop_on_text_for_number = true;
     m_alg = static_cast<FlashAlg64*>(static_cast<FlashAlg*>(m_session->algorithm()));
     const bool tty = isatty(2);
     fw.progress = tty ? std::function<void(u32)>([this](u32 n) { Progress(n); }) : nullptr;
@@ -76,6 +117,7 @@ class Runner {
         posted = PrintLog(posted);
         if (tty) std::fprintf(stderr, "\r%-40s\r", "");
         std::printf("%s: %s\n", job.c_str(), ResultText(result).c_str());
+        if (job == "program" || job == "verify") LeftOutOfWindow(job);
         if (result != ALG_OK) status = EXIT_SOCKET_FAILED;
         if (result == ALG_ABORTED) break;
       }
@@ -84,10 +126,18 @@ class Runner {
       std::printf("%s: fatal error %u at %s line %u: %s\n", m_job.c_str(), unsigned(e.code), e.file.c_str(),
                   unsigned(e.line), e.message.empty() ? "(no message)" : e.message.c_str());
       status = EXIT_FATAL;
+    } catch (const sim::SettingNotNumber& e) {
+      // A usage error found only when the module reads the setting: the run ends here and the
+      // devices file is not saved, so that it holds what it held before the run.
+      PrintLog(posted);
+      End();
+      std::string text = e.what();
+      if (m_devices) text += "; devices file " + m_opt.devices_file + " left as it was";
+      throw UsageError(text);
     }
-    fw.progress = nullptr;
-    m_session->Destroy();
+    End();
     if (status != EXIT_FATAL) status = Table(status);
+    UnreadSettings();
     if (ran_any && m_devices && !SaveDevices(board)) status = EXIT_SAVE_FAILED;
     return status;
   }
@@ -116,6 +166,33 @@ class Runner {
         std::fprintf(stderr, "progsim: --bad ignored: the devices already exist in %s\n", m_opt.devices_file.c_str());
     }
     DevicesSetUp(board, m_plan, !m_devices_exist);
+  }
+
+  void End() {
+    sim::Firmware& fw = m_session->firmware();
+    fw.progress = nullptr;
+    fw.stop_on_text_for_number = false;
+    m_session->Destroy();
+  }
+
+  // The special features given that nothing in the run asked for: misspelt, or not this scheme's.
+  void UnreadSettings() {
+    const std::set<std::string>& asked = m_session->firmware().SettingsAsked();
+    for (const std::string& name : m_plan.named)
+      if (!asked.count(name)) std::printf("setting '%s' was not read by this run\n", name.c_str());
+  }
+
+  // The blocks the scheme selected itself (its tables, mirrors, headers) beyond the job's window:
+  // the job's loop ends with the window, so they are neither programmed nor verified.
+  void LeftOutOfWindow(const std::string& job) {
+    const std::vector<u32> left = m_session->firmware().SelectedByModule(1, ImageBlocks(), DEVICE_BLOCKS);
+    if (left.empty()) return;
+    const bool one = left.size() == 1;
+    const std::string window = (ImageBlocks() == 1 ? "block " : "blocks ") + BlockRange(0, ImageBlocks() - 1);
+    std::printf("%s: %s that the scheme selected %s beyond the job's window (%s) and %s not %s; --fill device "
+                "takes the window to the device's end\n",
+                job.c_str(), BlockList(left).c_str(), one ? "lies" : "lie", window.c_str(), one ? "was" : "were",
+                job == "program" ? "programmed" : "verified");
   }
 
   u32 ImageBlocks() const { return m_plan.image_blocks; }
@@ -178,11 +255,10 @@ class Runner {
 
   size_t PrintLog(size_t from) {
     const std::vector<std::string>& log = m_session->firmware().EventLog();
-    static const std::regex bad_line("Skt([1-4]) bad blocks=\\s*<\\s*([0-9]+)>");
     for (size_t i = from; i < log.size(); ++i) {
       std::printf("  %s\n", log[i].c_str());
-      std::smatch m;
-      if (std::regex_search(log[i], m, bad_line)) m_posted_bad[std::stoi(m[1])] = std::stoi(m[2]);
+      int socket = 0, count = 0;
+      if (PostedBadBlocks(log[i], &socket, &count)) m_posted_bad[socket] = count;
     }
     return log.size();
   }

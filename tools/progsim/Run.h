@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "RunSpec.h"
+#include "RunRequest.h"
 
 namespace progsim {
 

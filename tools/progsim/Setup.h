@@ -5,7 +5,7 @@
 
 #include "Board.h"
 #include "Firmware.h"
-#include "RunSpec.h"
+#include "RunRequest.h"
 
 namespace progsim {
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "Dump.h"
 #include "KSAlgorithm.h"
@@ -65,11 +66,18 @@ int Info(const Common& c) {
 }
 
 int Schemes(const Common& c) {
+  // The listing is what the registry writes from this thread; the module's own process writes its
+  // start-up lines to the same console meanwhile, and they are no part of it.
   std::string listing;
+  const std::thread::id lister = std::this_thread::get_id();
   sim::SetConsoleSink([&](const char* text) {
-    listing += text;
+    if (std::this_thread::get_id() == lister) listing += text;
     if (c.debug) std::fputs(text, stderr);
   });
+  // On every way out, the sink goes before the listing it writes to.
+  struct SinkReset {
+    ~SinkReset() { sim::SetConsoleSink(nullptr); }
+  } reset;
   sim::LoadedModule module(c.module);
   // The registry lists itself on the debug console, as it does when the algorithm initialises.
   void* handle = dlopen(c.module.c_str(), RTLD_NOW | RTLD_NOLOAD);

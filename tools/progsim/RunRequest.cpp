@@ -1,4 +1,4 @@
-#include "RunSpec.h"
+#include "RunRequest.h"
 
 #include <algorithm>
 #include <cctype>
@@ -281,6 +281,8 @@ RunPlan Plan(const RunOptions& o) {
       plan.workspace = ParseWorkSpace(s.text, std::string("setting '") + WORKSPACE_SETTING + "'");
     else
       plan.settings.push_back(s);
+    if (s.name != WORKSPACE_SETTING && std::find(plan.named.begin(), plan.named.end(), s.name) == plan.named.end())
+      plan.named.push_back(s.name);
   }
   if (!o.workspace.empty()) plan.workspace = ParseWorkSpace(o.workspace, "--workspace");
   if (o.scheme >= 0) plan.settings.push_back({SCHEME_SETTING, true, u32(o.scheme), std::to_string(o.scheme)});

@@ -1,7 +1,7 @@
 // What an operator asks of `progsim run`: settings, image, sockets, devices and the jobs, parsed
 // and checked before anything runs.
-#ifndef PROGSIM_RUNSPEC_H
-#define PROGSIM_RUNSPEC_H
+#ifndef PROGSIM_RUN_REQUEST_H
+#define PROGSIM_RUN_REQUEST_H
 
 #include <map>
 #include <stdexcept>
@@ -98,6 +98,7 @@ struct RunPlan {
   std::vector<std::string> jobs;
   std::vector<int> active;       // socket numbers
   std::vector<Setting> settings;  // special features, in the order given (a later one wins)
+  std::vector<std::string> named;  // the names of the features given (--set, --settings), each once
   u32 workspace = 0;              // 0: the firmware's default
   std::vector<FactoryBad> bad;
   std::vector<Fault> faults;

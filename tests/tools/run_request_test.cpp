@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <fstream>
 
-#include "RunSpec.h"
+#include "RunRequest.h"
 
 namespace {
 
 using progsim::UsageError;
 
-TEST(RunSpec, Numbers) {
+TEST(RunRequest, Numbers) {
   const struct {
     const char* text;
     bool ok;
@@ -26,7 +26,7 @@ TEST(RunSpec, Numbers) {
   }
 }
 
-TEST(RunSpec, SettingsFromTheLineAndFromAFile) {
+TEST(RunRequest, SettingsFromTheLineAndFromAFile) {
   progsim::Setting s = progsim::ParseSetting("Bad block handling type=0x3C");
   EXPECT_EQ(s.name, "Bad block handling type");
   EXPECT_TRUE(s.numeric);
@@ -87,7 +87,7 @@ TEST(RunSpec, SettingsFromTheLineAndFromAFile) {
   EXPECT_THROW(progsim::ReadSettingsFile(path), UsageError);
 }
 
-TEST(RunSpec, SettingsFilesAreText) {
+TEST(RunRequest, SettingsFilesAreText) {
   const std::string path = ::testing::TempDir() + "/text.settings";
   // What editors save: a byte-order mark and CRLF endings; names and values in UTF-8.
   {
@@ -124,7 +124,7 @@ TEST(RunSpec, SettingsFilesAreText) {
   EXPECT_THROW(progsim::ReadSettingsFile(::testing::TempDir()), UsageError);
 }
 
-TEST(RunSpec, SocketsAndBadBlocks) {
+TEST(RunRequest, SocketsAndBadBlocks) {
   EXPECT_EQ(progsim::ParseSockets("1,2,3,4"), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(progsim::ParseSockets("3"), (std::vector<int>{3}));
   for (const char* bad : {"0", "5", "1,1", "1,,2", "x", ""}) EXPECT_THROW(progsim::ParseSockets(bad), UsageError) << bad;
@@ -136,7 +136,7 @@ TEST(RunSpec, SocketsAndBadBlocks) {
     EXPECT_THROW(progsim::ParseBadBlocks(bad), UsageError) << bad;
 }
 
-TEST(RunSpec, Faults) {
+TEST(RunRequest, Faults) {
   using K = progsim::FaultKind;
   const struct {
     const char* arg;
@@ -162,7 +162,7 @@ TEST(RunSpec, Faults) {
     EXPECT_THROW(progsim::ParseFault(bad), UsageError) << bad;
 }
 
-TEST(RunSpec, WorkSpaceAndFill) {
+TEST(RunRequest, WorkSpaceAndFill) {
   EXPECT_EQ(progsim::ParseWorkSpace("24000000", "--workspace"), 24000000u);
   EXPECT_EQ(progsim::ParseWorkSpace("553648128", "--workspace"), 553648128u);  // the device's size
   for (const char* bad : {"0", "-1", "553648129", "big"}) {
@@ -179,7 +179,7 @@ TEST(RunSpec, WorkSpaceAndFill) {
   for (const char* bad : {"0", "4097", "all", ""}) EXPECT_THROW(progsim::ParseFill(bad), UsageError) << bad;
 }
 
-TEST(RunSpec, Jobs) {
+TEST(RunRequest, Jobs) {
   EXPECT_NO_THROW(progsim::CheckJobs({"power-up", "erase", "blank-check", "program", "verify", "power-down"}));
   EXPECT_THROW(progsim::CheckJobs({"power-up", "explode"}), UsageError);
   EXPECT_THROW(progsim::CheckJobs({}), UsageError);
