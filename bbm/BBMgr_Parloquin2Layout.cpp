@@ -282,9 +282,5 @@ void BBMgr_Parloquin2Layout::PageDataGet(u32 block, u32 page, DATA_MODE_E& mode,
   // A block clamped onto a listed bad block has no block on that socket: it gets no data there.
   u32 phys[MAX_SOCKET_NUM];
   BlockNumTranslate(block, phys);
-  for (u32 d = 0; d < MAX_SOCKET_NUM; ++d) {
-    if (phys[d] != NO_BLOCK || !data[d]) continue;
-    data[d] = nullptr;  // an image page's four pointers are equal: the others keep it
-    mode = DATA_MODE_SCHEME;
-  }
+  PageDataNoBlockDrop(phys, mode, data);
 }

@@ -272,6 +272,14 @@ void BadBlockMgr::PageDataNone(u8** data) {
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) data[s] = nullptr;
 }
 
+void BadBlockMgr::PageDataNoBlockDrop(const u32* phys, DATA_MODE_E& mode, u8** data) {
+  for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
+    if (phys[s] != NO_BLOCK || !data[s]) continue;
+    data[s] = nullptr;  // an image page's four pointers are equal: the others keep it
+    mode = DATA_MODE_SCHEME;
+  }
+}
+
 void BadBlockMgr::PageDataGetBlock0Gaps(u32 block, u32 page, DATA_MODE_E& mode, u8** data, ImagePageInfo& info,
                                         const u32* gaps, u32 gap_count) {
   BadBlockMgr::PageDataGet(block, page, mode, data, info);
@@ -497,18 +505,17 @@ u32 BadBlockMgr::PairSkipGet(u32 s, u32 block) const {
 }
 
 void BadBlockMgr::SkipTranslate(u32 block, u32* phys, const SkipRule& rule) {
-  if (m_read_job && rule.check != SKIP_CHECK_NONE) {
-    for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
-      const u32 b = SkipBlockGet(s, block, rule);
-      phys[s] = b >= m_dev_blocks ? NO_BLOCK : b > rule.clamp ? rule.clamp : b;
-    }
-    return;
-  }
-  const u16 active = rule.check == SKIP_CHECK_ACTIVE ? ActiveDUTMaskGet() : 0;
+  // A read checks every socket, and a result past the device end is no block there.
+  const u16 checked = rule.check == SKIP_CHECK_NONE                   ? 0
+                      : rule.check == SKIP_CHECK_ACTIVE && !m_read_job ? ActiveDUTMaskGet()
+                                                                      : 0xF;
   for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
     phys[s] = SkipBlockGet(s, block, rule);
-    const bool checked = rule.check == SKIP_CHECK_ALL || (rule.check == SKIP_CHECK_ACTIVE && (active & (1u << s)));
-    if (checked && phys[s] >= m_dev_blocks) {
+    if (((checked >> s) & 1) && phys[s] >= m_dev_blocks) {
+      if (m_read_job) {
+        phys[s] = NO_BLOCK;
+        continue;
+      }
       SkipPastEndRaise(s, block, __LINE__, LM_SRC_FILE);
       return;
     }

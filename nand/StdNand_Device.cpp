@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr u32 RESERVED2_CE_PULSE_AFTER_CMD = 1u << 16;
 constexpr u32 RESERVED2_ADDR_IRQ_MASKED = 1u << 8;
 constexpr u32 RESERVED2_READ_30H_AGAIN = 1u << 4;
 constexpr u32 RESERVED2_X8_IRQ_MASKED = 1u << 4;
@@ -216,8 +215,7 @@ int StdNand::BlkAddSet(u8 cmd, bool wait, u32 logical, u32* phys, u32 page, u32 
     CmdWrite(nandcmd::RESET);
     if (BusyWait(int(m_ResetTimeout), AlgorithmTypes::READ, 0, true)) return 1;
   }
-  CmdWrite(cmd);
-  if (m_DevParms_p->reserved2 & RESERVED2_CE_PULSE_AFTER_CMD) ChipEnablePulse();
+  CmdWriteForAddress(cmd);
   AddrCycles(phys, page, 0, rowOnly);
   if (wait) {
     if (BusyWait(int(timeout), AlgorithmTypes::READ, address, true)) return 1;
@@ -249,8 +247,7 @@ int StdNand::PageReadCmd(u32 logical, u32* phys, u32 page, u32 column, bool rere
       CmdWrite(nandcmd::RESET);
       if (BusyWait(int(m_ResetTimeout), AlgorithmTypes::READ, 0, true)) return 1;
     }
-    CmdWrite(nandcmd::READ);
-    if (m_DevParms_p->reserved2 & RESERVED2_CE_PULSE_AFTER_CMD) ChipEnablePulse();
+    CmdWriteForAddress(nandcmd::READ);
     AddrCycles(phys, page, column, false);
   }
   CmdWrite(nandcmd::READ_CONFIRM);

@@ -16,7 +16,6 @@ constexpr u16 PROTECT_PASS = 0x60;    // after a protect the write-protect bit r
 constexpr u16 PROTECT_PASS_MASK = 0xFF9C;
 constexpr u32 CONFIRM_SPIN = 10;
 constexpr u32 STATUS_POLL_SPIN = 10;
-constexpr int SECTORS_STOP = -1;  // a step's answer: no further sector, no failure
 
 }  // namespace
 
@@ -63,10 +62,10 @@ int StdNand_MT29FOTP::VerifyOTP(ImagePageInfo& info) {
       bool failed = false;
       if (!OTPCompare(AlgorithmTypes::VERIFY, e, target, n, false, &failed)) return int(ALG_VERIFY_FAIL);
       // The first failing sector ends the verify, with the firmware's answer.
-      return failed ? SECTORS_STOP : int(ALG_OK);
+      return failed ? otp_sectors::SECTORS_STOP : int(ALG_OK);
     });
   });
-  return result == SECTORS_STOP ? ALG_OK : result;
+  return result == otp_sectors::SECTORS_STOP ? ALG_OK : result;
 }
 
 int StdNand_MT29FOTP::ProgramOTP(ImagePageInfo& info) {

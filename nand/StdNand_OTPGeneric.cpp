@@ -16,7 +16,6 @@ constexpr u32 ACCESS_DELAY_US = 5;
 constexpr u16 BLANK_VALUE = 0xFFFF;
 constexpr u16 HIGH_BYTE_IGNORED = 0xFF00;
 constexpr u32 MAX_ENTRY_CMDS = sizeof(NAND_OTP_Info::entry_cmds);
-constexpr int SECTORS_STOP = -1;  // a step's answer: no further sector, no failure
 
 }  // namespace
 
@@ -102,10 +101,10 @@ int StdNand::VerifyOTP(ImagePageInfo& info) {
       bool failed = false;
       if (!OTPCompare(AlgorithmTypes::VERIFY, e, target, n, true, &failed)) return int(ALG_VERIFY_FAIL);
       // The first failing sector ends the verify, with the firmware's answer.
-      return failed ? SECTORS_STOP : int(ALG_OK);
+      return failed ? otp_sectors::SECTORS_STOP : int(ALG_OK);
     });
   });
-  return result == SECTORS_STOP ? ALG_OK : result;
+  return result == otp_sectors::SECTORS_STOP ? ALG_OK : result;
 }
 
 int StdNand::ProgramOTP(ImagePageInfo& info) {

@@ -9,6 +9,8 @@
 
 namespace otp_sectors {
 
+constexpr int SECTORS_STOP = -1;  // a step's answer: no further sector, no failure
+
 // A zero entry ends the table.
 inline bool TableEnd(const NAND_OTP_Sector& e) { return !e.sector && !e.block && !e.page && !e.column; }
 

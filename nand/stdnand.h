@@ -262,7 +262,7 @@ class StdNand : public FlashAlg64 {
   // enable goes high and low again after it.
   void CmdWriteForAddress(u8 cmd) {
     CmdWrite(cmd);
-    if (m_DevParms_p->reserved2 & (1u << 16)) ChipEnablePulse();
+    if (m_DevParms_p->reserved2 & RESERVED2_CE_PULSE_AFTER_CMD) ChipEnablePulse();
   }
   void AddrWrite(u8 value);
   void AddrWriteSockets(const u16 bytes[MAX_SOCKET_NUM]);
@@ -518,6 +518,7 @@ class StdNand : public FlashAlg64 {
 
  public:
   static constexpr u8 CHIP_ECC_UNKNOWN = 0xF0;
+  static constexpr u32 RESERVED2_CE_PULSE_AFTER_CMD = 1u << 16;  // chip enable pulsed after a command
   static constexpr u32 MAX_EXTRA_IDS = 10;
   static constexpr int NO_MARKS_TO_WRITE = 2;  // GetBlocksToMarkBad: nothing to mark
 };

@@ -411,6 +411,9 @@ class BadBlockMgr {
   }
   // Leaves the page unprogrammed on every socket.
   static void PageDataNone(u8** data);
+  // Hands no data to each socket whose block in phys[] is NO_BLOCK (scheme mode then), so such a
+  // block is never addressed where data is handed; the other sockets keep theirs.
+  static void PageDataNoBlockDrop(const u32* phys, DATA_MODE_E& mode, u8** data);
   // The image page (image mode); in a program job a page whose bytes, main and spare area, equal
   // `ff_page` (m_page_sz_bytes of FFh) is left unprogrammed on every socket, so that it stays
   // erased, with a console line naming it. Verify and read get the image page, so an erased page

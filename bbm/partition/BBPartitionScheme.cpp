@@ -293,12 +293,9 @@ bool BBPartitionScheme<Base>::ImagePartCheck(u32 s, u32 n, const Partition& p, u
 template <class Base>
 void BBPartitionScheme<Base>::PageDataUnmappedDrop(u32 block, DATA_MODE_E& mode, u8** data) const {
   u32 phys[MAX_SOCKET_NUM];
+  static_assert(BBBlockMap::UNMAPPED == BadBlockMgr::NO_BLOCK, "an unmapped entry is no block");
   m_map.PhysGet(block, phys);
-  for (u32 s = 0; s < MAX_SOCKET_NUM; ++s) {
-    if (phys[s] != BBBlockMap::UNMAPPED || !data[s]) continue;
-    data[s] = nullptr;
-    mode = BadBlockMgr::DATA_MODE_SCHEME;
-  }
+  BadBlockMgr::PageDataNoBlockDrop(phys, mode, data);
 }
 
 template class BBPartitionScheme<BBMgr_Skip>;

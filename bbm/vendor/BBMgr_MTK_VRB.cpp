@@ -118,24 +118,35 @@ bool BBMgr_MTK_VRB::SettingsRead() {
   return true;
 }
 
+u32 BBMgr_MTK_VRB::FsAreasGet() const { return Mode() == 1 ? m_parts.Count() - Ncp() : 1; }
+
+bool BBMgr_MTK_VRB::FsAreaGet(u32 a, u32* start, u32* blocks) const {
+  const bool mode1 = Mode() == 1;
+  *start = mode1 ? PartStart(Ncp() + a) : m_fs_start;
+  *blocks = mode1 ? PartSize(Ncp() + a) : m_fs_blocks;
+  return !mode1 || PartUsed(Ncp() + a);
+}
+
+void BBMgr_MTK_VRB::FsAreaLinesPrint(u32 a) const {
+  u32 start = 0, blocks = 0;
+  if (!m_style.debug || !FsAreaGet(a, &start, &blocks)) return;
+  dbgprintf("disk_loop = %d\n", int(a));
+  dbgprintf("disk_start = %d, disk_num_blks = %d, \n", int(start), int(blocks));
+}
+
 bool BBMgr_MTK_VRB::MakeFSData() {
   if (m_style.debug) dbgprintf("BBMgr_MTK_VRB: MakeFSData\n");
   const BBError fail = BB_ERROR(EXC_CONFIG, GROUP_ERROR);
   BBImageReader reader(*this, fail);
   const u64 block_bytes = u64(m_page_sz_bytes) * m_pages_per_blk;
   const bool mode1 = Mode() == 1;
-  const u32 areas = mode1 ? m_parts.Count() - Ncp() : 1;
   // Two walks: the groups and their tables counted, then stored.
   for (u32 pass = 0; pass < 2; ++pass) {
     u32 groups = 0, entries = 0;
-    for (u32 a = 0; a < areas; ++a) {
-      const u32 start = mode1 ? PartStart(Ncp() + a) : m_fs_start;
-      const u32 blocks = mode1 ? PartSize(Ncp() + a) : m_fs_blocks;
-      if (mode1 && !PartUsed(Ncp() + a)) continue;
-      if (m_style.debug && pass == 0) {
-        dbgprintf("disk_loop = %d\n", int(a));
-        dbgprintf("disk_start = %d, disk_num_blks = %d, \n", int(start), int(blocks));
-      }
+    for (u32 a = 0; a < FsAreasGet(); ++a) {
+      u32 start = 0, blocks = 0;
+      if (!FsAreaGet(a, &start, &blocks)) continue;
+      if (pass == 0) FsAreaLinesPrint(a);
       for (u32 g = 0; g < blocks;) {
         u8 bytes[MtkGroupHeader::BYTES];
         if (!reader.BytesRead(block_bytes * (u64(start) + g), bytes, sizeof bytes)) return false;
@@ -159,6 +170,7 @@ bool BBMgr_MTK_VRB::MakeFSData() {
           group.first = start + g;
           group.header = h;
           group.table_at = entries;
+          group.area = a;
           for (u32 j = 0; j < h.PhysicalBlkNum(); ++j) {
             u8 e[4];
             if (!reader.BytesRead(block_bytes * group.first + MtkGroupHeader::BYTES + 4 * u64(j), e, sizeof e)) return false;
@@ -466,24 +478,9 @@ bool BBMgr_MTK_VRB::FMD5GroupsMap(u32 s, int& result) {
     MtkTagCursors cursors(table, h);
     const u32 base = group.RemapBlock();
     const bool first_area = Mode() != 1 || group.first < first_area_end;
+    // The areas as MakeFSData walked them, up to the group's own: those before it held no group.
+    for (; area <= group.area; ++area) FsAreaLinesPrint(area);
     if (m_style.debug) {
-      // The areas as MakeFSData walked them: a group at an area's start opens it; an area the
-      // group lies beyond held no group.
-      const bool mode1 = Mode() == 1;
-      while (area < (mode1 ? m_parts.Count() - Ncp() : 1)) {
-        if (mode1 && !PartUsed(Ncp() + area)) {
-          ++area;
-          continue;
-        }
-        const u32 start = mode1 ? PartStart(Ncp() + area) : m_fs_start;
-        const u32 blocks = mode1 ? PartSize(Ncp() + area) : m_fs_blocks;
-        const bool beyond = u64(group.first) >= u64(start) + blocks;
-        if (group.first != start && !beyond) break;
-        dbgprintf("disk_loop = %d\n", int(area));
-        dbgprintf("disk_start = %d, disk_num_blks = %d, \n", int(start), int(blocks));
-        ++area;
-        if (!beyond) break;
-      }
       dbgprintf("Region.GroupNum = %d\n", int(h.GroupNum()));
       dbgprintf("PhysicalBlkNum = %d, DataBlknum = %d\n", int(h.PhysicalBlkNum()), int(h.DataBlknum()));
       dbgprintf("RvdBlkStartLogAddr = %d, RvdBlkStartAddr = %d\n", int(h.RvdBlkStartLogAddr()), int(h.RvdBlkStartAddr()));

@@ -53,6 +53,7 @@ class BBMgr_MTK_VRB : public MtkFdmScheme {
   struct Group {
     u32 first;     // logical block of the group header
     u32 table_at;  // its physical table in m_group_tables
+    u32 area;      // the file-system area it lies in
     MtkGroupHeader header;
     u32 RemapBlock() const { return first + header.BlocksBefore(); }
   };
@@ -107,6 +108,12 @@ class BBMgr_MTK_VRB : public MtkFdmScheme {
   u32 ImageWord(const u8* p) const;
   bool SettingsRead();
   bool MakeFSData();
+  // The file-system areas MakeFSData walks: in mode 1 the partitions after the code partitions,
+  // else one area (F, L). FsAreaGet is false for an unused partition.
+  u32 FsAreasGet() const;
+  bool FsAreaGet(u32 a, u32* start, u32* blocks) const;
+  // The debug lines of area a's walk, when it is used.
+  void FsAreaLinesPrint(u32 a) const;
   bool BlockTableRead();
 
   // --- Power-up.

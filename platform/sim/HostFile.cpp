@@ -16,7 +16,10 @@ constexpr size_t SINK_BYTES = size_t(1) << 20;
 
 std::string Cause(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-const char* Kind(mode_t mode) {
+}  // namespace
+
+const char* FileKind(mode_t mode) {
+  if (S_ISREG(mode)) return "a regular file";
   if (S_ISDIR(mode)) return "a folder";
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISCHR(mode)) return "a character device";
@@ -24,6 +27,8 @@ const char* Kind(mode_t mode) {
   if (S_ISSOCK(mode)) return "a socket";
   return "not a file";
 }
+
+namespace {
 
 std::string Folder(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -63,7 +68,7 @@ int RegularFileOpen(const std::string& path, u64* size, std::string* error) {
   }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = std::string("not a regular file (") + Kind(st.st_mode) + ")";
+    *error = std::string("not a regular file (") + FileKind(st.st_mode) + ")";
     close(fd);
     return -1;
   }
@@ -118,14 +123,22 @@ bool FileSink::Flush() {
 
 bool SaveFile(const std::string& path, int tmp_fd, const std::function<bool(FileSink&, std::string*)>& write,
               std::string* error) {
-  const std::string tmp = TemporaryName(path);
+  std::string tmp = TemporaryName(path);
   Fd made;
   int fd = tmp_fd;
-  if (fd < 0) {
+  if (fd == UNIQUE_TEMPORARY) {
+    tmp = path + ".XXXXXX";
+    made.Reset(mkostemp(&tmp[0], O_CLOEXEC));
+    if (made.get() < 0) {
+      *error = Cause("cannot create a temporary beside " + path);
+      return false;
+    }
+    fd = made.get();
+  } else if (fd < 0) {
     struct stat st {};
     if (lstat(tmp.c_str(), &st) == 0) {
       if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-        *error = "the temporary name " + tmp + " is taken by " + Kind(st.st_mode);
+        *error = "the temporary name " + tmp + " is taken by " + FileKind(st.st_mode);
         return false;
       }
       unlink(tmp.c_str());  // left by a run that was stopped: no data
@@ -147,8 +160,18 @@ bool SaveFile(const std::string& path, int tmp_fd, const std::function<bool(File
   std::string why;
   if (!write(sink, &why)) return fail(why);
   if (!sink.Flush()) return fail("cannot write " + tmp + ": " + sink.Error());
+  // The file keeps its permission bits; a new one gets those an ordinary create would give (a
+  // unique temporary is made 0600).
   struct stat old {};
-  if (stat(path.c_str(), &old) == 0 && fchmod(fd, old.st_mode & 07777) != 0) return fail(Cause("cannot set the mode of " + tmp));
+  mode_t mode = 0;
+  if (stat(path.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else if (tmp_fd == UNIQUE_TEMPORARY) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (mode && fchmod(fd, mode) != 0) return fail(Cause("cannot set the mode of " + tmp));
   if (fsync(fd) != 0) return fail(Cause("cannot flush " + tmp));
   if (rename(tmp.c_str(), path.c_str()) != 0) return fail(Cause("cannot rename " + tmp + " to " + path));
   // The rename lasts once the folder is on the disk.

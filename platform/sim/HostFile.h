@@ -4,6 +4,8 @@
 #ifndef SIM_HOSTFILE_H
 #define SIM_HOSTFILE_H
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,14 +52,18 @@ class FileSink {
 };
 
 // A true save of path: write gives the bytes, to path + ".tmp" (tmp_fd: that temporary, already
-// open; -1: made here, a leftover file or link at that name being no data); then fsync, rename
-// over path (keeping path's permission bits) and fsync of the folder. write returns false with
-// error set for a failure of its own. On failure path is as it was; the temporary made here is
-// removed.
+// open; -1: made here, a leftover file or link at that name being no data; UNIQUE_TEMPORARY: made
+// here under a new name beside path, so that nothing else is touched); then fsync, rename over
+// path (keeping path's permission bits) and fsync of the folder. write returns false with error
+// set for a failure of its own. On failure path is as it was; the temporary made here is removed.
+constexpr int UNIQUE_TEMPORARY = -2;
 bool SaveFile(const std::string& path, int tmp_fd, const std::function<bool(FileSink&, std::string*)>& write,
               std::string* error);
 
 std::string TemporaryName(const std::string& path);
+
+// "a folder", "a FIFO", "a regular file", ... for messages.
+const char* FileKind(mode_t mode);
 
 }  // namespace sim
 

@@ -6,9 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <functional>
 
 #include "Board.h"
 #include "HostFile.h"
@@ -26,15 +24,9 @@ enum class Out { STANDARD_OUTPUT, IN_PLACE, REPLACED };
 std::string Cause(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 std::string KindOf(const std::string& path, const struct stat& st) {
-  if (S_ISREG(st.st_mode)) return "a regular file";
-  if (S_ISDIR(st.st_mode)) return "a folder";
-  if (S_ISBLK(st.st_mode)) return "a block device";
-  if (S_ISSOCK(st.st_mode)) return "a socket";
-  if (S_ISLNK(st.st_mode)) {
-    struct stat target {};
-    return stat(path.c_str(), &target) == 0 ? "a link to " + KindOf(path, target) : "a link to nothing";
-  }
-  return "not a file";
+  if (!S_ISLNK(st.st_mode)) return sim::FileKind(st.st_mode);
+  struct stat target {};
+  return stat(path.c_str(), &target) == 0 ? "a link to " + KindOf(path, target) : "a link to nothing";
 }
 
 bool WrittenInPlace(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
@@ -60,31 +52,6 @@ bool SameFile(int a, int b) {
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// A regular file is written to a temporary of its own beside it (a new name, so that nothing
-// else is overwritten) and renamed over it when complete: no half-written dump is left behind.
-void Replace(const std::string& path, const std::function<void(int)>& write) {
-  std::string tmp = path + ".XXXXXX";
-  sim::Fd fd(mkostemp(&tmp[0], O_CLOEXEC));
-  if (fd.get() < 0) throw UsageError(Cause("cannot write " + path));
-  try {
-    struct stat old {};
-    mode_t mode = 0;
-    if (stat(path.c_str(), &old) == 0) {
-      mode = old.st_mode & 07777;
-    } else {
-      const mode_t mask = umask(0);
-      umask(mask);
-      mode = 0666 & ~mask;
-    }
-    if (fchmod(fd.get(), mode) != 0) throw UsageError(Cause("cannot write " + path));
-    write(fd.get());
-    if (rename(tmp.c_str(), path.c_str()) != 0) throw UsageError(Cause("cannot write " + path));
-  } catch (...) {
-    unlink(tmp.c_str());
-    throw;
-  }
-}
-
 }  // namespace
 
 int Dump(const DumpOptions& o) {
@@ -103,13 +70,16 @@ int Dump(const DumpOptions& o) {
   if (!sim::LoadDevices(board, o.devices_file, &error))
     throw UsageError("devices file " + o.devices_file + ": " + error);
   const sim::NandDevice& device = board.device(SOCKETS - o.socket);
-  auto write = [&](int fd) {
-    sim::FileSink sink(fd);
+  auto pages = [&](sim::FileSink& sink) {
     for (u32 b = first; b <= last && sink.Error().empty(); ++b)
       for (u32 p = 0; p < PAGES_PER_BLOCK; ++p) {
         const std::vector<u8> page = device.PageRead(b, p);
         sink.Put(page.data(), page.size());
       }
+  };
+  auto write = [&](int fd) {
+    sim::FileSink sink(fd);
+    pages(sink);
     if (!sink.Flush()) throw UsageError("cannot write " + o.out_file + ": " + sink.Error());
   };
   // The summary keeps out of the dump when both would go to standard output.
@@ -128,12 +98,15 @@ int Dump(const DumpOptions& o) {
     summary_to_stderr = SameFile(fd.get(), STDOUT_FILENO);
     write(fd.get());
   } else {
-    Replace(o.out_file, write);
+    // A temporary of its own beside the file (nothing else is overwritten), renamed over it when
+    // complete: no half-written dump is left behind.
+    std::string why;
+    const bool saved = sim::SaveFile(
+        o.out_file, sim::UNIQUE_TEMPORARY, [&](sim::FileSink& sink, std::string*) { pages(sink); return true; }, &why);
+    if (!saved) throw UsageError(why);
   }
-  const std::string range = first == last ? "block " + std::to_string(first)
-                                           : "blocks " + std::to_string(first) + "-" + std::to_string(last);
   const std::string where = kind == Out::STANDARD_OUTPUT ? std::string("standard output") : o.out_file;
-  std::fprintf(summary_to_stderr ? stderr : stdout, "Skt%d: %s, %u pages written to %s\n", o.socket, range.c_str(),
+  std::fprintf(summary_to_stderr ? stderr : stdout, "Skt%d: %s, %u pages written to %s\n", o.socket, BlocksText(first, last).c_str(),
                unsigned((last - first + 1) * PAGES_PER_BLOCK), where.c_str());
   return EXIT_PASS;
 }

@@ -188,7 +188,7 @@ class Runner {
     const std::vector<u32> left = m_session->firmware().SelectedByModule(1, ImageBlocks(), DEVICE_BLOCKS);
     if (left.empty()) return;
     const bool one = left.size() == 1;
-    const std::string window = (ImageBlocks() == 1 ? "block " : "blocks ") + BlockRange(0, ImageBlocks() - 1);
+    const std::string window = BlocksText(0, ImageBlocks() - 1);
     std::printf("%s: %s that the scheme selected %s beyond the job's window (%s) and %s not %s; --fill device "
                 "takes the window to the device's end\n",
                 job.c_str(), BlockList(left).c_str(), one ? "lies" : "lie", window.c_str(), one ? "was" : "were",
@@ -332,6 +332,8 @@ class Runner {
 };
 
 }  // namespace
+
+std::string BlocksText(u32 first, u32 last) { return (first == last ? "block " : "blocks ") + BlockRange(first, last); }
 
 int Run(const RunOptions& options) {
   Runner r(options);
